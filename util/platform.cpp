@@ -1,0 +1,67 @@
+// util/platform.cpp - POSIX implementations of the platform operations.
+#include "util/platform.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+// CLOCK_MONOTONIC in nanoseconds: a counter of known frequency that never
+// steps back, which is all the elapsed-time clock asks of it.
+int iSystemFrequency(int64_t* pllFreq) {
+  timespec ts;
+  if (clock_getres(CLOCK_MONOTONIC, &ts) != 0) {
+    *pllFreq = 0;
+    return 0;
+  }
+  *pllFreq = 1000000000;
+  return 1;
+}
+
+void vSystemCounter(int64_t* pllCount) {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  *pllCount = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+uint32_t ulSystemTicks() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint64_t ullMs = static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                   static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ullMs);  // wraps as a 32-bit tick count does
+}
+
+// MemAvailable is the kernel's estimate of what can be allocated without
+// swapping; kernels before 3.14 lack it, and then free pages stand in.
+uint64_t ullSystemAvailableMemory() {
+  if (FILE* fp = std::fopen("/proc/meminfo", "r")) {
+    char szLine[256];
+    unsigned long long ullKiB = 0;
+    int iFound = 0;
+    while (!iFound && std::fgets(szLine, sizeof szLine, fp))
+      iFound = std::sscanf(szLine, "MemAvailable: %llu kB", &ullKiB) == 1;
+    std::fclose(fp);
+    if (iFound) return static_cast<uint64_t>(ullKiB) * 1024u;
+  }
+  long lPages = sysconf(_SC_AVPHYS_PAGES);
+  long lPageSize = sysconf(_SC_PAGESIZE);
+  if (lPages <= 0 || lPageSize <= 0) return 0;
+  return static_cast<uint64_t>(lPages) * static_cast<uint64_t>(lPageSize);
+}
+
+const QvPlatform kSystem = {iSystemFrequency, vSystemCounter, ulSystemTicks,
+                            ullSystemAvailableMemory};
+QvPlatform s_current = kSystem;
+
+}  // namespace
+
+const QvPlatform& platform() { return s_current; }
+
+const QvPlatform& systemPlatform() { return kSystem; }
+
+void vSetPlatform(const QvPlatform* pReplacement) {
+  s_current = pReplacement ? *pReplacement : kSystem;
+}
