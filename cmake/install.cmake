@@ -1,0 +1,41 @@
+# install.cmake - what `cmake --install` puts into the prefix: the program,
+# libquorvel.a, the public headers under include/quorvel/ (plus
+# include/quorvel.h, which forwards to them), the CMake package
+# (find_package(quorvel) -> quorvel::quorvel), quorvel.pc and the manual page.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS quorvel_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvel EXPORT quorvelTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+file(GLOB _public_headers ${PROJECT_SOURCE_DIR}/include/*.h)
+install(FILES ${_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/quorvel)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/quorvel_forward.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} RENAME quorvel.h)
+
+set(_cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/quorvel)
+install(EXPORT quorvelTargets NAMESPACE quorvel:: DESTINATION ${_cmakedir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/quorvelConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/quorvelConfig.cmake INSTALL_DESTINATION ${_cmakedir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/quorvelConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/quorvelConfig.cmake
+              ${PROJECT_BINARY_DIR}/quorvelConfigVersion.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/FindGMP.cmake
+        DESTINATION ${_cmakedir})
+
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(QUORVEL_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+else()
+  set(QUORVEL_PC_LIBDIR "\${exec_prefix}/${CMAKE_INSTALL_LIBDIR}")
+endif()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(QUORVEL_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
+else()
+  set(QUORVEL_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/quorvel.pc.in ${PROJECT_BINARY_DIR}/quorvel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/quorvel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/quorvel.1)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs quorvel into a scratch prefix, then builds and runs programs
+# against the installed copy as users do: the consumer through the CMake
+# package and through pkg-config, and the examples; shows the manual page.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_FUZZ=OFF >/dev/null
+cmake --build "$work/build" -j"$(nproc)" >/dev/null
+cmake --install "$work/build" --prefix "$prefix" >/dev/null
+
+echo "== consumer through find_package(quorvel)"
+cmake -S consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+"$work/consumer/consumer"
+
+echo "== consumer through pkg-config"
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig:$prefix/lib/x86_64-linux-gnu/pkgconfig"
+g++ -std=c++17 consumer/consumer.cpp -o "$work/consumer_pc" \
+  $(pkg-config --cflags quorvel) $(pkg-config --static --libs quorvel)
+"$work/consumer_pc"
+
+if [ -d examples ]; then
+  echo "== examples against the installed library"
+  cmake -S examples -B "$work/examples" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$work/examples" >/dev/null
+  (cd "$work/examples" && QUORVEL_EXAMPLES_DATA="$root/examples" ctest --output-on-failure)
+fi
+
+echo "== manual page"
+MANPAGER=cat man -l "$prefix/share/man/man1/quorvel.1" | head -n 5
+"$prefix/bin/quorvel" 100
