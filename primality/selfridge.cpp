@@ -1,0 +1,57 @@
+// primality/selfridge.cpp - Selfridge's choice of Lucas parameters, shared
+// by the Lucas-Selfridge and strong Lucas-Selfridge tests, and the statistic
+// ulDmax that it keeps for callers.
+//
+// D runs through 5, -7, 9, -11, 13, ... until the Jacobi symbol (D/N) is -1;
+// then P = 1 and Q = (1 - D)/4 (exact, since every candidate is 1 mod 4).
+// A square N has no such D, so callers reject squares first.
+#include "primality/selfridge.h"
+
+#include <cstdlib>
+
+#include "primality.h"
+#include "util/fatal.h"
+
+uint32_t ulDmax;
+
+int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
+                     int32_t* plQ) {
+  mpz_t mpzD;
+  mpz_init(mpzD);
+  int32_t lAbsD = 5;
+  int32_t lSign = 1;
+  int iFound = 0;
+  for (;;) {
+    const int32_t lD = lSign * lAbsD;
+    lSign = -lSign;
+    // A proper common factor proves N composite.  N dividing |D| (as for
+    // N = 5, D = 5) is no exit: its Jacobi symbol is 0 and the search goes on.
+    const unsigned long ulG =
+        mpz_gcd_ui(nullptr, mpzN, static_cast<unsigned long>(lAbsD));
+    if (ulG > 1 && mpz_cmp_ui(mpzN, ulG) > 0) break;
+    mpz_set_si(mpzD, lD);
+    if (mpz_jacobi(mpzD, mpzN) == -1) {
+      *plD = lD;
+      *plQ = (1 - lD) / 4;
+      iFound = 1;
+      break;
+    }
+    lAbsD += 2;
+    if (static_cast<uint32_t>(lAbsD) > ulDmax)
+      ulDmax = static_cast<uint32_t>(lAbsD);
+    if (lAbsD > lLimit) {
+      char* szN = mpz_get_str(nullptr, 10, mpzN);
+      vFatal("\n ERROR: D overflows signed long in Lucas-Selfridge test."
+             "\n N=%s\n |D|=%ld\n\n",
+             szN, static_cast<long>(lAbsD));
+    }
+  }
+  mpz_clear(mpzD);
+  return iFound;
+}
+
+void vHalveMod(mpz_t mpzResult, mpz_t mpzSum, const mpz_t mpzN) {
+  if (mpz_odd_p(mpzSum)) mpz_add(mpzSum, mpzSum, mpzN);
+  mpz_fdiv_q_2exp(mpzSum, mpzSum, 1);
+  mpz_mod(mpzResult, mpzSum, mpzN);
+}
