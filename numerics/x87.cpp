@@ -154,7 +154,8 @@ long double __NEXTTOWARDL(long double x, long double y) {
     return x;  // equal, or a NaN
   }
   // Stepping off an infinity reaches the largest finite value of its sign.
-  if (std::isinf(x)) return iDirection * std::numeric_limits<long double>::max();
+  if (std::isinf(x))
+    return std::copysign(std::numeric_limits<long double>::max(), x);
   // K = the long double nearest 1e-20.  For a normal x the step |x|*K lies
   // between 0.092 and 0.185 ulp of x, so the first probe x + i*step that
   // rounds away from x is the neighbour of x in direction s, also where the
