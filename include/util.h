@@ -13,4 +13,40 @@ void __vSleep(double lfSeconds);
 // Flushes every open output stream.
 void vFlush();
 
+// File helpers.
+//
+// Opens szName with fopen(szName, szMode) into *pfp; returns 1 when a file
+// was opened, 0 otherwise (*pfp null).  For the reading modes "r", "rb" and
+// "rt" a name that does not open as given is tried as its bare name (what
+// follows the last '/') in the current directory and then in each directory
+// of PATH (entries separated by ':'); any other mode tries only the name as
+// given, so the environment never chooses where a file is written.  When
+// szFound is not null it receives the path opened, or the empty text when
+// nothing was opened, except that the bare name stays there when PATH is
+// not set; it must hold the longest path the caller expects.
+int __iXOpen(FILE** pfp, char* szFound, const char* szName, const char* szMode);
+// Size in bytes of the regular file szPath; -1 when it cannot be examined,
+// is not a regular file or is 2^31 bytes or more.
+int32_t __lFile(const char* szPath);
+// As __lFile, and -1 unless the owner-read permission bit is set.
+int32_t __lRFile(const char* szPath);
+// As __lFile, and -1 unless the owner-read and owner-write bits are set.
+int32_t __lRWFile(const char* szPath);
+
+// String helpers: in-place edits of NUL-terminated byte strings.  A byte is
+// white space unless isgraph accepts it (taken as unsigned, current locale).
+//
+// Removes trailing white space; returns szText.
+char* szTrimTWS(char* szText);
+// Removes leading white space, moving the rest to the start; returns szText.
+char* szTrimLWS(char* szText);
+// Removes white space at both ends; returns szText.
+char* szTrimMWS(char* szText);
+// Folds every byte before the terminator to lower (upper) case with
+// tolower (toupper); returns szText, a null szText untouched.
+char* __strlwr(char* szText);
+char* __strupr(char* szText);
+// 1 when x > 0, 0 when x is either zero, -1 when x < 0 or not a number.
+int iSignum(long double x);
+
 #endif
