@@ -1,0 +1,120 @@
+// numerics/ld_convert.cpp - long double to GMP float, to text, to GMP integer.
+//
+// The float conversion takes the 80-bit fields apart and rebuilds the value
+// with exact power-of-two scalings, so a float of 64 or more bits of
+// precision holds the long double exactly.  Text comes from GMP's formatted
+// output of such a float; the integer conversion reads that text back, so
+// it keeps the 21 significant digits GMP writes for a float of default
+// precision.
+#include "numerics.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "numerics/ld_fields.h"
+#include "numerics/leading_plus.h"
+#include "util/fatal.h"
+
+namespace {
+
+constexpr uint32_t kExpInfNaN = 32767;
+constexpr size_t kFormatMax = 128;
+const char kDefaultFormat[] = "%.19Fe";
+
+bool bNonFinite(long double x) { return ldfSplit(x).ulExponent == kExpInfNaN; }
+
+// Prepares the format for gmp_sprintf from a caller's long-double format.
+// The caller's text is taken only when it is shorter than 128 characters
+// and holds exactly one conversion, of the form
+//   % [flags -+ #0] [width] [.precision] L|l one of aAeEfFgG,
+// besides any number of "%%"; its L or l becomes GMP's F.  Anything else
+// (no conversion, a second one, "*" widths, "%n", "%s", positional
+// arguments) gives the default "%.19Fe", so no caller text can make GMP
+// read an argument it was not given.
+void vPrepareFormat(char* szOut, const char* szCaller) {
+  std::strcpy(szOut, kDefaultFormat);
+  if (!szCaller || !*szCaller) return;
+  const size_t nLength = std::strlen(szCaller);
+  if (nLength >= kFormatMax) return;
+
+  char szWork[kFormatMax];
+  std::memcpy(szWork, szCaller, nLength + 1);
+  char* pchLetter = nullptr;
+  for (char* pch = szWork; *pch; ++pch) {
+    if (*pch != '%') continue;
+    ++pch;
+    if (*pch == '%') continue;  // a literal percent sign
+    if (pchLetter) return;      // a second conversion
+    while (*pch && std::strchr("-+ #0", *pch)) ++pch;
+    while (std::isdigit(static_cast<unsigned char>(*pch))) ++pch;
+    if (*pch == '.') {
+      ++pch;
+      while (std::isdigit(static_cast<unsigned char>(*pch))) ++pch;
+    }
+    if (*pch != 'L' && *pch != 'l') return;
+    if (!pch[1] || !std::strchr("aAeEfFgG", pch[1])) return;
+    pchLetter = pch;
+    ++pch;  // onto the conversion letter
+  }
+  if (!pchLetter) return;
+  *pchLetter = 'F';
+  std::memcpy(szOut, szWork, nLength + 1);
+}
+
+}  // namespace
+
+void __mpf_set_ld(mpf_t mpfResult, long double x) {
+  const LdFields f = ldfSplit(x);
+  if (f.ulExponent == kExpInfNaN)
+    vFatal("\n ERROR: Infinite or NaN argument passed to __mpf_set_ld.\n");
+  // value = m * 2^(d - 63), d = E - 16383 for a normal x, -16382 for a
+  // subnormal one (E = 0).
+  mpf_set_ui(mpfResult, static_cast<unsigned long>(f.ullSignificand >> 32));
+  mpf_mul_2exp(mpfResult, mpfResult, 32);
+  mpf_add_ui(mpfResult, mpfResult,
+             static_cast<unsigned long>(f.ullSignificand & 0xFFFFFFFFull));
+  mpf_div_2exp(mpfResult, mpfResult, 63);
+  const long d = f.ulExponent == 0 ? -16382L
+                                   : static_cast<long>(f.ulExponent) - 16383L;
+  if (d > 0) mpf_mul_2exp(mpfResult, mpfResult, static_cast<mp_bitcnt_t>(d));
+  if (d < 0) mpf_div_2exp(mpfResult, mpfResult, static_cast<mp_bitcnt_t>(-d));
+  if (f.iNegative) mpf_neg(mpfResult, mpfResult);
+}
+
+char* __szLD(char* szBuffer, long double x, const char* szFormat) {
+  static int iFirst = 1;
+  static mpf_t mpf;
+  if (bNonFinite(x))
+    vFatal("\n ERROR: Infinite or NaN argument passed to __szLD.\n");
+  char szPrepared[kFormatMax];
+  vPrepareFormat(szPrepared, szFormat);
+  if (iFirst) {
+    mpf_init(mpf);
+    iFirst = 0;
+  }
+  __mpf_set_ld(mpf, x);
+  gmp_sprintf(szBuffer, szPrepared, mpf);
+  return szBuffer;
+}
+
+void __mpz_set_ld(mpz_t mpzResult, long double x) {
+  if (bNonFinite(x))
+    vFatal("\n ERROR: Infinite or NaN argument passed to __mpz_set_ld.\n");
+  if (x == 0) {
+    mpz_set_ui(mpzResult, 0);
+    return;
+  }
+  // |log10 x| + 5 bytes hold every digit of the rounded integer, a sign and
+  // the NUL (below 1 the text is "0", "1", "-0" or "-1").
+  const long double L = __LOG10L(__FABSL(x));
+  const size_t nBytes = static_cast<size_t>(__FABSL(L) + 5);
+  char* szDigits = static_cast<char*>(std::malloc(nBytes));
+  if (!szDigits) vFatal("\n ERROR: Out of memory in __mpz_set_ld.\n");
+  __szLD(szDigits, x, "%.0Lf");
+  char* pchPlus = pchHideLeadingPlus(szDigits);
+  mpz_set_str(mpzResult, szDigits, 10);  // always a valid integer text
+  vRestoreLeadingPlus(pchPlus);
+  std::free(szDigits);
+}
