@@ -110,7 +110,8 @@ TEST(X87Functions, AbsoluteValueKeepsMinusZero) {
 // References: /usr/bin/python3 with mpmath 1.2.1 at 400 bits, rounded to
 // the 80-bit format with mp.prec = 64 (nearest, ties to even), e.g.
 //   mp.prec = 400; v = mpmath.exp(mpf('1000')); mp.prec = 64; w = +v
-// and the sign of w, |w.man| and w.exp written as 0x<64-bit significand>P<exponent>.
+// with the sign of w, |w.man| shifted to 64 bits and the matching exponent
+// written as 0x<64-bit significand>P<exponent>.
 // The x87 sequence rounds t = x*log2(e) (or y*log2(x)) to 64 bits before
 // 2^t is formed, so the result carries a relative error of up to about
 // |t| * 2^-64 besides one or two ulps from f2xm1 and the final rounding.
