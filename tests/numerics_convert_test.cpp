@@ -105,6 +105,7 @@ TEST(MpzUllDeathTest, OutsideTheDomainIsFatalWithTheNumber) {
 // ------------------------------------------------------------ long double
 
 TEST(MpzGetLd, NearestLongDoubleTiesAwayFromZero) {
+  const std::string sz3e600 = "3" + std::string(600, '0');
   struct Case { const char* szN; long double ldExpected; };
   const Case cases[] = {
       {"0", 0.0L},
@@ -114,6 +115,8 @@ TEST(MpzGetLd, NearestLongDoubleTiesAwayFromZero) {
       {"18446744073709551617", 18446744073709551618.0L},
       {"-18446744073709551617", -18446744073709551618.0L},
       {"1000000000000000000000000000000", 1e30L},
+      // 601 digits, longer than the reader's 511-character working copy
+      {sz3e600.c_str(), 3e600L},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szN);
