@@ -1,0 +1,64 @@
+// driver/battery.cpp - the seven tests run on every candidate, and what is
+// made of their verdicts beside the reference test's.
+//
+// A prime by the reference that any test but Fermat's rejects, or a
+// composite that passes the standard Baillie-PSW test, is a significant
+// disagreement: it is reported and the run ends.  (Fermat's test is left out
+// of the first condition because it can never reject a prime; any failure
+// there would be a fault of the exponentiation, not a finding.)  Otherwise
+// each test that let a composite through has one more pseudoprime.
+#include "driver/driver.h"
+
+#include "primality.h"
+
+#include <cstdlib>
+
+void vFormVerdicts(QvVerdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
+                   const mpz_t mpzTwo) {
+  // Each verdict comes from its own call, even where one test repeats a step
+  // of another (both Baillie-PSW forms run the trial division and the
+  // Miller-Rabin test again): the battery checks the tests as others call
+  // them.
+  pVerdicts->iBPSW = iBPSW(mpzN, 0);
+  pVerdicts->iSBPSW = iBPSW(mpzN, 1);
+  mpz_powm(mpzFermat, mpzTwo, mpzN, mpzN);
+  pVerdicts->iFermat2 = mpz_cmp_ui(mpzFermat, 2) == 0;
+  pVerdicts->iMR2 = iMillerRabin(mpzN, 2);
+  pVerdicts->iLS = iLucasSelfridge(mpzN);
+  pVerdicts->iSLS = iStrongLucasSelfridge(mpzN);
+  pVerdicts->iXSL3 = iExtraStrongLucas(mpzN, 3);
+}
+
+QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
+                           const mpz_t mpzN, const mpz_t mpzOffset,
+                           const char* szArg1, FILE* fp) {
+  const QvVerdicts& v = *pVerdicts;
+  if (v.iReference &&
+      !(v.iBPSW && v.iSBPSW && v.iMR2 && v.iLS && v.iSLS && v.iXSL3)) {
+    vReport(fp, 'A', pVerdicts, mpzN, mpzOffset, szArg1);
+    return kJudgedReportA;
+  }
+  if (!v.iReference && v.iBPSW) {
+    vReport(fp, 'B', pVerdicts, mpzN, mpzOffset, szArg1);
+    return kJudgedReportB;
+  }
+  if (!v.iReference) {
+    pTallies->ulFermat += v.iFermat2 != 0;
+    pTallies->ulMillerRabin += v.iMR2 != 0;
+    pTallies->ulLucasSelfridge += v.iLS != 0;
+    pTallies->ulStrongLucasSelfridge += v.iSLS != 0;
+    pTallies->ulExtraStrongLucas += v.iXSL3 != 0;
+    pTallies->ulStrongBPSW += v.iSBPSW != 0;
+  }
+  return kJudgedTallied;
+}
+
+void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
+                  const char* szArg1, mpz_t mpzFermat, const mpz_t mpzTwo,
+                  QvTallies* pTallies) {
+  QvVerdicts verdicts;
+  verdicts.iReference = iReference;
+  vFormVerdicts(&verdicts, mpzN, mpzFermat, mpzTwo);
+  if (iJudgeVerdicts(&verdicts, pTallies, mpzN, mpzOffset, szArg1, stderr) != kJudgedTallied)
+    std::exit(0);  // a report ends the run; the exit handler adds the newline
+}

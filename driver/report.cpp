@@ -1,0 +1,117 @@
+// driver/report.cpp - everything the survey writes while it runs and when it
+// ends: the line clear, the progress line, the summary and the two reports.
+//
+// The progress line lives on standard error and is redrawn in place: each
+// redraw first overwrites the whole console line with blanks between two
+// carriage returns, so a shorter line leaves no debris of a longer one.  The
+// summary and the reports overwrite the last progress line the same way.
+#include "driver/driver.h"
+
+#include "util.h"
+
+#include <cmath>
+#include <cstdlib>
+
+int iConsoleWidth() {
+  const char* szColumns = std::getenv("COLUMNS");
+  if (!szColumns) return 80;
+  double lfWidth = std::atof(szColumns);
+  // Outside the range of an int the truncation is undefined; such a value
+  // (or inf, nan) says nothing about the console, so it counts as unset.
+  if (!(lfWidth > -2147483649.0 && lfWidth < 2147483648.0)) return 80;
+  int iWidth = static_cast<int>(lfWidth);
+  return iWidth > kMaxConsoleWidth ? kMaxConsoleWidth : iWidth;
+}
+
+void vClearLine(FILE* fp) {
+  int iWidth = iConsoleWidth();
+  std::fflush(fp);
+  std::fputc('\r', fp);
+  for (int i = 1; i < iWidth; ++i) std::fputc(' ', fp);
+  std::fputc('\r', fp);
+  std::fflush(fp);
+}
+
+void vProgressLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzOffset,
+                   mpz_t mpzDisplay, uint32_t ulPix, double lfT0) {
+  double lfT = lfSeconds2() - lfT0;
+  vClearLine(fp);
+  if (pInterval->iBoundsMode) {
+    // LB + offset = N - 1: the last integer already covered.
+    mpz_add(mpzDisplay, pInterval->mpzLB, mpzOffset);
+    std::fputs("\r LB=", fp);
+    mpz_out_str(fp, 10, pInterval->mpzLB);
+    std::fputs("   UB=", fp);
+    mpz_out_str(fp, 10, mpzDisplay);
+  } else {
+    std::fputs("\r dN=", fp);
+    mpz_out_str(fp, 10, mpzOffset);
+  }
+  std::fprintf(fp, "   Pix=%lu   T=%.3lf sec", static_cast<unsigned long>(ulPix), lfT);
+  vFlush();
+}
+
+void vSummary(FILE* fpOut, FILE* fpErr, const QvInterval* pInterval,
+              const mpz_t mpzOffset, uint32_t ulPix, const QvTallies* pTallies,
+              double lfT0) {
+  double lfT = lfSeconds2() - lfT0;
+  vClearLine(fpErr);
+  if (pInterval->iBoundsMode) {
+    std::fputs("\r LB=", fpOut);
+    mpz_out_str(fpOut, 10, pInterval->mpzLB);
+    std::fputs("   UB=", fpOut);
+    mpz_out_str(fpOut, 10, pInterval->mpzUB);
+  } else {
+    // The offset has run past UB: (first odd integer above UB) - LB - 1.
+    std::fputs("\r dN=", fpOut);
+    mpz_out_str(fpOut, 10, mpzOffset);
+  }
+  std::fprintf(fpOut, "   Pix=%lu   T=%.3lf sec\n", static_cast<unsigned long>(ulPix), lfT);
+  std::fputs("\n ...Pseudoprimes detected:\n", fpOut);
+  std::fprintf(fpOut, "\n             Fermat (base 2): %lu",
+               static_cast<unsigned long>(pTallies->ulFermat));
+  std::fprintf(fpOut, "\n       Miller-Rabin (base 2): %lu",
+               static_cast<unsigned long>(pTallies->ulMillerRabin));
+  std::fprintf(fpOut, "\n             Lucas-Selfridge: %lu",
+               static_cast<unsigned long>(pTallies->ulLucasSelfridge));
+  std::fprintf(fpOut, "\n      Strong Lucas-Selfridge: %lu",
+               static_cast<unsigned long>(pTallies->ulStrongLucasSelfridge));
+  std::fprintf(fpOut, "\n Extra Strong Lucas (base 3): %lu",
+               static_cast<unsigned long>(pTallies->ulExtraStrongLucas));
+  // The first standard Baillie-PSW pseudoprime ends the run with report B,
+  // so a run that reaches the summary has met none.
+  std::fprintf(fpOut, "\n        Standard Baillie-PSW: %lu", 0UL);
+  std::fprintf(fpOut, "\n          Strong Baillie-PSW: %lu",
+               static_cast<unsigned long>(pTallies->ulStrongBPSW));
+}
+
+void vReport(FILE* fp, char chKind, const QvVerdicts* pVerdicts, const mpz_t mpzN,
+             const mpz_t mpzOffset, const char* szArg1) {
+  vClearLine(fp);
+  // N - LB, shown after the first argument's text: N = "text" + (N - LB).
+  mpz_t mpzFromLB;
+  mpz_init(mpzFromLB);
+  mpz_add_ui(mpzFromLB, mpzOffset, 1);
+  std::fputs("\r ", fp);
+  mpz_out_str(fp, 10, mpzN);
+  std::fprintf(fp, " = %s + ", szArg1);
+  mpz_out_str(fp, 10, mpzFromLB);
+  mpz_clear(mpzFromLB);
+
+  std::fputs(chKind == 'A' ? " appears to be an mpz_spsp13 pseudoprime.\n"
+                           : " is a Baillie-PSW pseudoprime!!!\n",
+             fp);
+  std::fprintf(fp, "  MPZ13=%d  BPSW=%d  SBPSW=%d\n", pVerdicts->iReference,
+               pVerdicts->iBPSW, pVerdicts->iSBPSW);
+  std::fprintf(fp, " Fermat2=%d  MR2=%d  LS=%d  SLS=%d  ", pVerdicts->iFermat2,
+               pVerdicts->iMR2, pVerdicts->iLS, pVerdicts->iSLS);
+  if (chKind == 'A') {
+    std::fprintf(fp, "  XSL(3)=%d", pVerdicts->iXSL3);
+    return;
+  }
+  std::fprintf(fp, "  XSL(3)=%d\n", pVerdicts->iXSL3);
+  if (pVerdicts->iSBPSW)
+    std::fputs("\n *** Also a STRONG Baillie-PSW pseudoprime!!!\n", fp);
+  else
+    std::fputs("\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.", fp);
+}

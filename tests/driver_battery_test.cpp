@@ -1,0 +1,304 @@
+// Tests of the battery's judgement and of what the survey writes: reports A
+// and B byte for byte, the tallies, the verdicts of real numbers, the console
+// width, the line clear, the progress line and the summary, all written into
+// memory streams.
+#include <gtest/gtest.h>
+
+#include "driver/driver.h"
+#include "util.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+
+namespace {
+
+// A memory stream and the text written to it.
+struct MemStream {
+  char* pBuf = nullptr;
+  size_t cb = 0;
+  FILE* fp = open_memstream(&pBuf, &cb);
+  std::string text() {
+    std::fflush(fp);
+    return std::string(pBuf, cb);
+  }
+  ~MemStream() {
+    std::fclose(fp);
+    std::free(pBuf);
+  }
+};
+
+// Tests set COLUMNS themselves; the terminal's must not count.
+class DriverOutput : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("COLUMNS", "10", 1); }
+  void TearDown() override { unsetenv("COLUMNS"); }
+  const std::string kClear10 = "\r" + std::string(9, ' ') + "\r";
+};
+
+struct Mpz {
+  mpz_t z;
+  explicit Mpz(const char* sz) { mpz_init_set_str(z, sz, 10); }
+  ~Mpz() { mpz_clear(z); }
+};
+
+QvVerdicts allPass(int iReference) { return {iReference, 1, 1, 1, 1, 1, 1, 1}; }
+
+// ------------------------------------------------------------ judgement --
+
+TEST_F(DriverOutput, PrimeThatFailsANonFermatTestGivesReportA) {
+  // Each of the six tests in turn says composite about a reference prime.
+  int QvVerdicts::*const kFields[] = {&QvVerdicts::iBPSW, &QvVerdicts::iSBPSW,
+                                      &QvVerdicts::iMR2,  &QvVerdicts::iLS,
+                                      &QvVerdicts::iSLS,  &QvVerdicts::iXSL3};
+  Mpz n("1000003"), off("2");
+  for (auto pField : kFields) {
+    QvVerdicts v = allPass(1);
+    v.*pField = 0;
+    QvTallies t = {};
+    MemStream ms;
+    EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "1e6", ms.fp), kJudgedReportA);
+    EXPECT_NE(ms.text().find("appears to be an mpz_spsp13 pseudoprime"), std::string::npos);
+    EXPECT_EQ(t.ulFermat + t.ulMillerRabin + t.ulLucasSelfridge + t.ulStrongLucasSelfridge +
+                  t.ulExtraStrongLucas + t.ulStrongBPSW,
+              0u);
+  }
+}
+
+TEST_F(DriverOutput, ReportAExactBytes) {
+  QvVerdicts v = allPass(1);
+  v.iLS = 0;
+  v.iSBPSW = 0;
+  v.iFermat2 = 0;
+  Mpz n("1000003"), off("2");
+  QvTallies t = {};
+  MemStream ms;
+  iJudgeVerdicts(&v, &t, n.z, off.z, "1e6", ms.fp);
+  EXPECT_EQ(ms.text(), kClear10 +
+                           "\r 1000003 = 1e6 + 3 appears to be an mpz_spsp13 pseudoprime.\n"
+                           "  MPZ13=1  BPSW=1  SBPSW=0\n"
+                           " Fermat2=0  MR2=1  LS=0  SLS=1    XSL(3)=1");
+}
+
+TEST_F(DriverOutput, FermatAloneNeverReportsAPrime) {
+  QvVerdicts v = allPass(1);
+  v.iFermat2 = 0;
+  QvTallies t = {};
+  Mpz n("1000003"), off("2");
+  MemStream ms;
+  EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "1e6", ms.fp), kJudgedTallied);
+  EXPECT_EQ(ms.text(), "");
+  QvTallies zero = {};
+  EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);  // a prime adds nothing
+}
+
+TEST_F(DriverOutput, ReportBBothEndings) {
+  Mpz n("3215031751"), off("215031750");
+  QvTallies t = {};
+  {
+    QvVerdicts v = allPass(0);
+    MemStream ms;
+    EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "3e9", ms.fp), kJudgedReportB);
+    EXPECT_EQ(ms.text(), kClear10 +
+                             "\r 3215031751 = 3e9 + 215031751 is a Baillie-PSW pseudoprime!!!\n"
+                             "  MPZ13=0  BPSW=1  SBPSW=1\n"
+                             " Fermat2=1  MR2=1  LS=1  SLS=1    XSL(3)=1\n"
+                             "\n *** Also a STRONG Baillie-PSW pseudoprime!!!\n");
+  }
+  {
+    // Stopped by the standard test even when the strong one rejects N.
+    QvVerdicts v = {0, 1, 0, 1, 1, 1, 0, 0};
+    MemStream ms;
+    EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "3e9", ms.fp), kJudgedReportB);
+    EXPECT_EQ(ms.text(), kClear10 +
+                             "\r 3215031751 = 3e9 + 215031751 is a Baillie-PSW pseudoprime!!!\n"
+                             "  MPZ13=0  BPSW=1  SBPSW=0\n"
+                             " Fermat2=1  MR2=1  LS=1  SLS=0    XSL(3)=0\n"
+                             "\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.");
+  }
+  QvTallies zero = {};
+  EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);  // a report tallies nothing
+}
+
+TEST_F(DriverOutput, ReportShowsFirstArgumentAsTyped) {
+  // The text goes through "%s": blanks, signs and conversions in it are
+  // shown, never interpreted.  With LB odd the first N is LB itself.
+  struct {
+    const char* szArg;
+    const char* szN;
+    const char* szOffset;
+    const char* szHead;
+  } const kCases[] = {
+      {"1000", "997", "996", "\r 997 = 1000 + 997"},  // one argument: LB = 0
+      {"  +1.0e3 ", "1001", "-1", "\r 1001 =   +1.0e3  + 0"},
+      {"10%d%s%n", "11", "0", "\r 11 = 10%d%s%n + 1"},
+  };
+  for (const auto& c : kCases) {
+    QvVerdicts v = allPass(0);
+    QvTallies t = {};
+    Mpz n(c.szN), off(c.szOffset);
+    MemStream ms;
+    iJudgeVerdicts(&v, &t, n.z, off.z, c.szArg, ms.fp);
+    EXPECT_EQ(ms.text().substr(kClear10.size(), std::strlen(c.szHead)), c.szHead);
+  }
+}
+
+TEST_F(DriverOutput, CompositesAreTalliedByEachPassingTest) {
+  QvTallies t = {};
+  Mpz n("9"), off("0");
+  // iReference, iBPSW, iSBPSW, iFermat2, iMR2, iLS, iSLS, iXSL3
+  const QvVerdicts kComposites[] = {
+      {0, 0, 0, 1, 0, 0, 0, 0},  // a Fermat pseudoprime such as 341
+      {0, 0, 0, 1, 1, 0, 0, 0},  // a strong pseudoprime such as 2047
+      {0, 0, 0, 0, 0, 1, 1, 1},  // a Lucas pseudoprime such as 5777
+      {0, 0, 0, 0, 0, 0, 0, 1},  // 4181: extra strong only
+      {0, 0, 1, 0, 0, 0, 0, 0},  // a strong Baillie-PSW pass alone counts
+      {0, 0, 0, 0, 0, 0, 0, 0},
+      {0, 0, 0, 5, 0, 0, 0, 0},  // any nonzero verdict passes
+  };
+  for (const QvVerdicts& v : kComposites) {
+    MemStream ms;
+    EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "9", ms.fp), kJudgedTallied);
+    EXPECT_EQ(ms.text(), "");
+  }
+  EXPECT_EQ(t.ulFermat, 3u);
+  EXPECT_EQ(t.ulMillerRabin, 1u);
+  EXPECT_EQ(t.ulLucasSelfridge, 1u);
+  EXPECT_EQ(t.ulStrongLucasSelfridge, 1u);
+  EXPECT_EQ(t.ulExtraStrongLucas, 2u);
+  EXPECT_EQ(t.ulStrongBPSW, 1u);
+}
+
+TEST(DriverBattery, TalliesAre32Bit) {
+  QvTallies t = {0xFFFFFFFFu, 0, 0, 0, 0, 0};
+  QvVerdicts v = {0, 0, 0, 1, 0, 0, 0, 0};
+  Mpz n("341"), off("0");
+  iJudgeVerdicts(&v, &t, n.z, off.z, "341", stderr);
+  EXPECT_EQ(t.ulFermat, 0u);
+}
+
+TEST(DriverBattery, VerdictsOfKnownNumbers) {
+  // Expected verdicts from python3-gmpy2 2.1.2: pow(2, n, n) == 2,
+  // is_strong_prp(n, 2), is_selfridge_prp(n), is_strong_selfridge_prp(n);
+  // BPSW as is_strong_prp and the Lucas test; XSL(3) from a reference of the
+  // extra strong test written from the definition (tests/data/driver_survey_counts.py).
+  struct {
+    const char* szN;
+    QvVerdicts v;  // iReference is not formed here
+  } const kCases[] = {
+      {"1000003", {0, 1, 1, 1, 1, 1, 1, 1}},
+      {"341", {0, 0, 0, 1, 0, 0, 0, 0}},
+      {"2047", {0, 0, 0, 1, 1, 0, 0, 0}},
+      {"323", {0, 0, 0, 0, 0, 1, 0, 0}},
+      {"5459", {0, 0, 0, 0, 0, 1, 1, 0}},
+      {"5777", {0, 0, 0, 0, 0, 1, 1, 1}},
+      {"4181", {0, 0, 0, 0, 0, 0, 0, 1}},
+      {"1194649", {0, 0, 0, 1, 1, 0, 0, 0}},  // 1093^2: the Lucas tests reject squares
+      {"3215031751", {0, 0, 0, 1, 1, 0, 0, 1}},
+  };
+  mpz_t mpzFermat, mpzTwo;
+  mpz_init(mpzFermat);
+  mpz_init_set_ui(mpzTwo, 2);
+  for (const auto& c : kCases) {
+    Mpz n(c.szN);
+    QvVerdicts v = {};
+    vFormVerdicts(&v, n.z, mpzFermat, mpzTwo);
+    EXPECT_EQ(v.iBPSW, c.v.iBPSW) << c.szN;
+    EXPECT_EQ(v.iSBPSW, c.v.iSBPSW) << c.szN;
+    EXPECT_EQ(v.iFermat2, c.v.iFermat2) << c.szN;
+    EXPECT_EQ(v.iMR2, c.v.iMR2) << c.szN;
+    EXPECT_EQ(v.iLS, c.v.iLS) << c.szN;
+    EXPECT_EQ(v.iSLS, c.v.iSLS) << c.szN;
+    EXPECT_EQ(v.iXSL3, c.v.iXSL3) << c.szN;
+  }
+  mpz_clear(mpzFermat);
+  mpz_clear(mpzTwo);
+}
+
+// --------------------------------------------------------- console line --
+
+TEST(DriverConsole, WidthFromColumns) {
+  struct {
+    const char* szColumns;  // null: unset
+    int iWidth;
+  } const kCases[] = {
+      {nullptr, 80},      {"40", 40},          {"72.9", 72},      {"1", 1},
+      {"0", 0},           {"abc", 0},          {"", 0},           {"-5", -5},
+      {"1024", 1024},     {"5000", 1024},      {"2147483647", 1024},
+      // Not a finite number within an int: as if unset.
+      {"2147483648", 80}, {"-2147483649", 80}, {"1e10", 80},      {"inf", 80},
+      {"nan", 80},        {"-1e300", 80},
+  };
+  for (const auto& c : kCases) {
+    if (c.szColumns)
+      setenv("COLUMNS", c.szColumns, 1);
+    else
+      unsetenv("COLUMNS");
+    EXPECT_EQ(iConsoleWidth(), c.iWidth) << (c.szColumns ? c.szColumns : "(unset)");
+    MemStream ms;
+    vClearLine(ms.fp);
+    EXPECT_EQ(ms.text(), "\r" + std::string(c.iWidth > 1 ? c.iWidth - 1 : 0, ' ') + "\r");
+  }
+  unsetenv("COLUMNS");
+}
+
+struct Interval {
+  QvInterval in;
+  Interval(std::initializer_list<const char*> args) {
+    std::vector<const char*> v(args);
+    vReadInterval(&in, static_cast<int>(v.size()), v.data());
+  }
+  ~Interval() { vClearInterval(&in); }
+};
+
+TEST_F(DriverOutput, ProgressLineInBothModes) {
+  mpz_t mpzDisplay;
+  mpz_init2(mpzDisplay, 64);
+  {
+    Interval iv{"1000", "100"};
+    Mpz off("36");
+    MemStream ms;
+    vProgressLine(ms.fp, &iv.in, off.z, mpzDisplay, 7, lfSeconds2() - 12.3456);
+    EXPECT_EQ(ms.text(), kClear10 + "\r LB=1000   UB=1036   Pix=7   T=12.346 sec");
+  }
+  {
+    Interval iv{"1e20", "100"};
+    Mpz off("36");
+    MemStream ms;
+    // No measurable time: the 0.5 ms the program adds still shows as 0.001.
+    vProgressLine(ms.fp, &iv.in, off.z, mpzDisplay, 4294967295u, lfSeconds2() - 0.00050001);
+    EXPECT_EQ(ms.text(), kClear10 + "\r dN=36   Pix=4294967295   T=0.001 sec");
+  }
+  mpz_clear(mpzDisplay);
+}
+
+TEST_F(DriverOutput, SummaryInBothModes) {
+  QvTallies t = {245, 46, 219, 58, 41, 4294967295u};
+  {
+    Interval iv{"1000", "100"};
+    Mpz off("100");
+    MemStream out, err;
+    vSummary(out.fp, err.fp, &iv.in, off.z, 16, &t, lfSeconds2() - 1.5);
+    EXPECT_EQ(err.text(), kClear10);
+    EXPECT_EQ(std::regex_replace(out.text(), std::regex("T=1\\.50[01] sec"), "T=1.500 sec"),
+              "\r LB=1000   UB=1100   Pix=16   T=1.500 sec\n"
+              "\n ...Pseudoprimes detected:\n"
+              "\n             Fermat (base 2): 245"
+              "\n       Miller-Rabin (base 2): 46"
+              "\n             Lucas-Selfridge: 219"
+              "\n      Strong Lucas-Selfridge: 58"
+              "\n Extra Strong Lucas (base 3): 41"
+              "\n        Standard Baillie-PSW: 0"
+              "\n          Strong Baillie-PSW: 4294967295");
+  }
+  {
+    Interval iv{"1e20", "100"};
+    Mpz off("100");
+    MemStream out, err;
+    vSummary(out.fp, err.fp, &iv.in, off.z, 1, &t, lfSeconds2() - 0.00050001);
+    EXPECT_EQ(out.text().substr(0, 37), "\r dN=100   Pix=1   T=0.001 sec\n\n ...P");
+  }
+}
+
+}  // namespace
