@@ -52,9 +52,12 @@ int main(int argc, char** argv) {
     std::exit(1);
   }
 
-  QvInterval interval;
+  // The run's integers live until the process ends and are never cleared;
+  // being static they stay reachable after main returns, while the exit
+  // handlers run.
+  static QvInterval interval;
   vReadInterval(&interval, argc - 1, argv + 1);
-  mpz_t mpzN, mpzFermat, mpzDisplay, mpzTwo;
+  static mpz_t mpzN, mpzFermat, mpzDisplay, mpzTwo;
   mpz_init2(mpzN, interval.ulBits);
   mpz_init2(mpzFermat, interval.ulBits);
   mpz_init2(mpzDisplay, 64);

@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 
 namespace {
@@ -216,6 +215,35 @@ TEST(DriverBattery, VerdictsOfKnownNumbers) {
   mpz_clear(mpzTwo);
 }
 
+TEST(DriverBatteryDeathTest, ReportEndsTheRunWithStatus0) {
+  // The real step: verdicts formed by the tests, the report on standard
+  // error, then exit(0).  A reference verdict contradicting the tests is
+  // handed in to reach each report.
+  setenv("COLUMNS", "3", 1);
+  mpz_t mpzFermat, mpzTwo;
+  mpz_init(mpzFermat);
+  mpz_init_set_ui(mpzTwo, 2);
+  Mpz nine("9"), offNine("8"), prime("1000003"), offPrime("2");
+  QvTallies t = {};
+  EXPECT_EXIT(vBatteryStep(nine.z, offNine.z, 1, "0", mpzFermat, mpzTwo, &t),
+              ::testing::ExitedWithCode(0),
+              "^\r  \r\r 9 = 0 \\+ 9 appears to be an mpz_spsp13 pseudoprime\\.\n"
+              "  MPZ13=1  BPSW=0  SBPSW=0\n Fermat2=0  MR2=0  LS=0  SLS=0    XSL\\(3\\)=0$");
+  EXPECT_EXIT(vBatteryStep(prime.z, offPrime.z, 0, "1e6", mpzFermat, mpzTwo, &t),
+              ::testing::ExitedWithCode(0),
+              "^\r  \r\r 1000003 = 1e6 \\+ 3 is a Baillie-PSW pseudoprime!!!\n"
+              "  MPZ13=0  BPSW=1  SBPSW=1\n Fermat2=1  MR2=1  LS=1  SLS=1    XSL\\(3\\)=1\n"
+              "\n \\*\\*\\* Also a STRONG Baillie-PSW pseudoprime!!!\n$");
+  // A composite the tests agree on is tallied, and the run goes on.
+  Mpz n341("341"), off341("340");
+  vBatteryStep(n341.z, off341.z, 0, "0", mpzFermat, mpzTwo, &t);
+  EXPECT_EQ(t.ulFermat, 1u);
+  EXPECT_EQ(t.ulMillerRabin, 0u);
+  mpz_clear(mpzFermat);
+  mpz_clear(mpzTwo);
+  unsetenv("COLUMNS");
+}
+
 // --------------------------------------------------------- console line --
 
 TEST(DriverConsole, WidthFromColumns) {
@@ -281,7 +309,11 @@ TEST_F(DriverOutput, SummaryInBothModes) {
     MemStream out, err;
     vSummary(out.fp, err.fp, &iv.in, off.z, 16, &t, lfSeconds2() - 1.5);
     EXPECT_EQ(err.text(), kClear10);
-    EXPECT_EQ(std::regex_replace(out.text(), std::regex("T=1\\.50[01] sec"), "T=1.500 sec"),
+    std::string szOut = out.text();
+    size_t at = szOut.find("T=1.50");
+    ASSERT_NE(at, std::string::npos);
+    if (szOut[at + 6] == '1') szOut[at + 6] = '0';  // the clock moved on
+    EXPECT_EQ(szOut,
               "\r LB=1000   UB=1100   Pix=16   T=1.500 sec\n"
               "\n ...Pseudoprimes detected:\n"
               "\n             Fermat (base 2): 245"

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <csignal>
-#include <regex>
 
 namespace {
 
@@ -39,10 +38,19 @@ void expectTimesShown(const std::string& s) {
 
 // The progress lines in a stream: (what follows "LB=x   UB=" or "dN=", Pix).
 std::vector<std::pair<std::string, unsigned>> progressLines(const std::string& err) {
-  static const std::regex re("\r (?:LB=-?[0-9]+   UB=|dN=)(-?[0-9]+)   Pix=([0-9]+)   T=");
   std::vector<std::pair<std::string, unsigned>> v;
-  for (std::sregex_iterator it(err.begin(), err.end(), re), end; it != end; ++it)
-    v.emplace_back((*it)[1].str(), static_cast<unsigned>(std::stoul((*it)[2].str())));
+  auto field = [](const std::string& seg, const char* szKey) {
+    size_t at = seg.find(szKey) + std::strlen(szKey);
+    return seg.substr(at, seg.find(' ', at) - at);
+  };
+  for (size_t at = err.find('\r'); at != std::string::npos; at = err.find('\r', at + 1)) {
+    std::string seg = err.substr(at + 1, err.find('\r', at + 1) - at - 1);
+    if (seg.find("   Pix=") == std::string::npos) continue;
+    if (seg.rfind(" LB=", 0) == 0)
+      v.emplace_back(field(seg, "UB="), std::stoul(field(seg, "Pix=")));
+    else if (seg.rfind(" dN=", 0) == 0)
+      v.emplace_back(field(seg, "dN="), std::stoul(field(seg, "Pix=")));
+  }
   return v;
 }
 

@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstring>
 #include <poll.h>
-#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -138,10 +137,24 @@ inline Result runQuorvel(const std::vector<std::string>& args,
   return finish(&c);
 }
 
-// The elapsed time is the one figure that differs from run to run.
+// The elapsed time is the one figure that differs from run to run: every
+// "T=<digits>.<3 digits> sec" becomes "T=# sec".
 inline std::string maskTime(const std::string& s) {
-  static const std::regex re("T=[0-9]+\\.[0-9]{3} sec");
-  return std::regex_replace(s, re, "T=# sec");
+  auto digit = [&](size_t j) { return j < s.size() && s[j] >= '0' && s[j] <= '9'; };
+  std::string r;
+  size_t i = 0;
+  for (size_t at; (at = s.find("T=", i)) != std::string::npos;) {
+    size_t j = at + 2;
+    while (digit(j)) ++j;
+    bool bTime = j > at + 2 && j < s.size() && s[j] == '.' && digit(j + 1) &&
+                 digit(j + 2) && digit(j + 3) && s.compare(j + 4, 4, " sec") == 0;
+    size_t end = bTime ? j + 8 : at + 2;
+    r.append(s, i, at - i);
+    r += bTime ? std::string("T=# sec") : s.substr(at, 2);
+    i = end;
+  }
+  r.append(s, i, std::string::npos);
+  return r;
 }
 
 // The line clear for a console of iWidth columns.
