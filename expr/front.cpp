@@ -1,0 +1,73 @@
+// expr/front.cpp - the evaluator's entry point: cleans the text, sets up and
+// seeds the random state, parses, evaluates and releases the tree.
+#include <cctype>
+#include <string>
+
+#include "expr/expr_internal.h"
+
+namespace {
+
+const ExprClockSources kSystemClock = {std::time, std::clock};
+ExprClockSources s_clock = kSystemClock;
+
+// Drops non-graphic characters (blanks, tabs, line ends, controls) at both
+// ends.
+void vTrim(std::string& s) {
+  auto bGraphic = [](char ch) { return std::isgraph(static_cast<unsigned char>(ch)) != 0; };
+  size_t nEnd = s.size();
+  while (nEnd > 0 && !bGraphic(s[nEnd - 1])) --nEnd;
+  size_t nBegin = 0;
+  while (nBegin < nEnd && !bGraphic(s[nBegin])) ++nBegin;
+  s = s.substr(nBegin, nEnd - nBegin);
+}
+
+// "**" is another spelling of "^": each one, from the left, becomes " ^".
+void vRewritePowers(std::string& s) {
+  for (size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] == '*' && s[i + 1] == '*') {
+      s[i] = ' ';
+      s[++i] = '^';
+    }
+  }
+}
+
+}  // namespace
+
+uint32_t ulRandomSeed(uint32_t ulTime, uint32_t ulTicks) {
+  return ulTime * (ulTicks + 314159311u) + 1u;
+}
+
+void vSetExprClockSources(const ExprClockSources* pSources) {
+  s_clock = pSources ? *pSources : kSystemClock;
+}
+
+void vSetupRandomState() {
+  if (iRandomStateSet) gmp_randclear(rstate);
+  // GMP's default generator: linear congruential with a 128-bit size.
+  gmp_randinit_lc_2exp_size(rstate, 128);
+  iRandomStateSet = 1;
+  const uint32_t ulTime = static_cast<uint32_t>(s_clock.pfnTime(nullptr));
+  const uint32_t ulTicks = static_cast<uint32_t>(s_clock.pfnClock());
+  gmp_randseed_ui(rstate, ulRandomSeed(ulTime, ulTicks));
+}
+
+int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
+  iGlobalError = 0;
+  vSetupRandomState();
+  std::string sWork(szText);
+  vTrim(sWork);
+  vRewritePowers(sWork);
+  expr_node* pTree = nullptr;
+  const char* pEnd = expr(sWork.c_str(), &pTree);
+  int iResult = 0;
+  if (pEnd != sWork.c_str() + sWork.size()) {
+    // Text left over, or the mark of a syntax error.
+    mpz_set_ui(mpzResult, 0);
+    iGlobalError = 1;
+    iResult = 1;
+  } else {
+    mpz_eval_expr(mpzResult, pTree);
+  }
+  free_expr(pTree);
+  return iResult;
+}
