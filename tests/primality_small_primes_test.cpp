@@ -3,21 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "primality.h"
 #include "primality/small_primes.h"
+#include "tests/primality_z.h"
 
 namespace {
-
-// A GMP integer from decimal text, cleared with the object.
-struct Z {
-  mpz_t z;
-  explicit Z(const std::string& s) { mpz_init_set_str(z, s.c_str(), 10); }
-  explicit Z(long n) { mpz_init_set_si(z, n); }
-  ~Z() { mpz_clear(z); }
-};
 
 std::vector<bool> vbSieve(uint32_t ulMax) {
   std::vector<bool> vb(ulMax + 1, true);

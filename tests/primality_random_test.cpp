@@ -1,0 +1,101 @@
+// tests/primality_random_test.cpp - seeded random differential checks of
+// every test at 64 to 4096 bits.
+//
+// 1. A fixed table, tests/data/primality_random.txt, whose expected verdicts
+//    come from Debian's python3-gmpy2 and a reference written from the
+//    definitions (tests/data/gen_primality.py names the source of each).
+// 2. Fresh random integers of 64 to 2048 bits from GMP's generator with a
+//    fixed seed: every test must accept a prime (per GMP's
+//    mpz_probab_prime_p), and neither form of Baillie-PSW may accept a
+//    composite.  QUORVEL_TEST_MULTIPLIER scales the count for long runs.
+//    (GMP's mpz_nextprime is too slow at 4096 bits; the table has them.)
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "primality.h"
+#include "tests/primality_z.h"
+
+namespace {
+
+TEST(RandomTable, VerdictsMatchGmpy2AndReference) {
+  const std::string szPath = std::string(QUORVEL_TEST_DATA) + "/primality_random.txt";
+  std::ifstream in(szPath);
+  ASSERT_TRUE(in) << szPath;
+  std::string szLine, szSeed;
+  int iRows = 0;
+  while (std::getline(in, szLine)) {
+    if (szLine.empty()) continue;
+    if (szLine[0] == '#') {
+      if (szSeed.empty()) szSeed = szLine;
+      continue;
+    }
+    std::istringstream row(szLine);
+    int iBits;
+    std::string szKind, szN;
+    uint32_t ulMrBase;
+    int32_t lXslBase;
+    int iMR2, iMRb, iLS, iSLS, iXSL, iBPSW0, iBPSW1;
+    row >> iBits >> szKind >> szN >> ulMrBase >> iMR2 >> iMRb >> iLS >> iSLS >> lXslBase >>
+        iXSL >> iBPSW0 >> iBPSW1;
+    ASSERT_FALSE(row.fail()) << szLine;
+    Z n(szN);
+    const std::string szWhere = szSeed + "\n" + szLine;
+    EXPECT_EQ(iMillerRabin(n.z, 2), iMR2) << szWhere;
+    EXPECT_EQ(iMillerRabin(n.z, ulMrBase), iMRb) << szWhere;
+    EXPECT_EQ(iLucasSelfridge(n.z), iLS) << szWhere;
+    EXPECT_EQ(iStrongLucasSelfridge(n.z), iSLS) << szWhere;
+    EXPECT_EQ(iExtraStrongLucas(n.z, lXslBase), iXSL) << szWhere;
+    EXPECT_EQ(iBPSW(n.z, 0), iBPSW0) << szWhere;
+    EXPECT_EQ(iBPSW(n.z, 1), iBPSW1) << szWhere;
+    ++iRows;
+  }
+  EXPECT_EQ(iRows, 95);  // every row of the table was read
+}
+
+TEST(RandomFresh, PrimesPassEveryTestCompositesFailBaillieP) {
+  const unsigned long ulSeed = 20090608;
+  const char* szMult = std::getenv("QUORVEL_TEST_MULTIPLIER");
+  const int iMult = szMult ? std::atoi(szMult) : 1;
+  gmp_randstate_t rs;
+  gmp_randinit_default(rs);
+  gmp_randseed_ui(rs, ulSeed);
+  mpz_t n;
+  mpz_init(n);
+  for (unsigned ulBits : {64u, 128u, 256u, 512u, 1024u, 2048u}) {
+    const int iCount = (ulBits <= 512 ? 20 : ulBits <= 1024 ? 6 : 2) * iMult;
+    for (int i = 0; i < iCount; ++i) {
+      mpz_urandomb(n, rs, ulBits);
+      mpz_setbit(n, ulBits - 1);
+      mpz_setbit(n, 0);
+      // Every other number is moved on to a prime.
+      if (i % 2) mpz_nextprime(n, n);
+      const uint32_t ulBase = gmp_urandomb_ui(rs, 32);
+      const int32_t lBase = static_cast<int32_t>(gmp_urandomb_ui(rs, 31));
+      char* szN = mpz_get_str(nullptr, 10, n);
+      const std::string szWhere = "seed " + std::to_string(ulSeed) + " bits " +
+                                  std::to_string(ulBits) + " N=" + szN;
+      free(szN);
+      if (mpz_probab_prime_p(n, 30)) {
+        EXPECT_EQ(iMillerRabin(n, 2), 1) << szWhere;
+        EXPECT_EQ(iMillerRabin(n, ulBase), 1) << szWhere << " base " << ulBase;
+        EXPECT_EQ(iLucasSelfridge(n), 1) << szWhere;
+        EXPECT_EQ(iStrongLucasSelfridge(n), 1) << szWhere;
+        EXPECT_EQ(iExtraStrongLucas(n, 3), 1) << szWhere;
+        EXPECT_EQ(iExtraStrongLucas(n, lBase), 1) << szWhere << " base " << lBase;
+        EXPECT_EQ(iBPSW(n, 0), 1) << szWhere;
+        EXPECT_EQ(iBPSW(n, 1), 1) << szWhere;
+      } else {
+        EXPECT_EQ(iBPSW(n, 0), 0) << szWhere;
+        EXPECT_EQ(iBPSW(n, 1), 0) << szWhere;
+      }
+    }
+  }
+  mpz_clear(n);
+  gmp_randclear(rs);
+}
+
+}  // namespace
