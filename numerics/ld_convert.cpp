@@ -28,7 +28,7 @@ bool bNonFinite(long double x) { return ldfSplit(x).ulExponent == kExpInfNaN; }
 // Prepares the format for gmp_sprintf from a caller's long-double format.
 // The caller's text is taken only when it is shorter than 128 characters
 // and holds exactly one conversion, of the form
-//   % [flags -+ #0] [width] [.precision] L|l one of aAeEfFgG,
+//   % [flags -+ #0] [width] [.precision] L|l one of aAeEfgG,
 // besides any number of "%%"; its L or l becomes GMP's F.  Anything else
 // (no conversion, a second one, "*" widths, "%n", "%s", positional
 // arguments) gives the default "%.19Fe", so no caller text can make GMP
@@ -54,7 +54,9 @@ void vPrepareFormat(char* szOut, const char* szCaller) {
       while (std::isdigit(static_cast<unsigned char>(*pch))) ++pch;
     }
     if (*pch != 'L' && *pch != 'l') return;
-    if (!pch[1] || !std::strchr("aAeEfFgG", pch[1])) return;
+    // GMP's float conversions; it has no "F" (a "%FF" makes it read past
+    // the end of its copy of the format).
+    if (!pch[1] || !std::strchr("aAeEfgG", pch[1])) return;
     pchLetter = pch;
     ++pch;  // onto the conversion letter
   }
@@ -102,7 +104,10 @@ char* __szLD(char* szBuffer, long double x, const char* szFormat) {
 void __mpz_set_ld(mpz_t mpzResult, long double x) {
   if (bNonFinite(x))
     vFatal("\n ERROR: Infinite or NaN argument passed to __mpz_set_ld.\n");
-  if (x == 0) {
+  // Below one half the rounded integer is 0.  GMP's fixed-point output is
+  // not asked here: for a value below 1 it rounds to a few significant
+  // digits first, so 0.4996 would come out as 1.
+  if (__FABSL(x) < 0.5L) {
     mpz_set_ui(mpzResult, 0);
     return;
   }
