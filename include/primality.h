@@ -18,12 +18,33 @@ extern uint32_t ulPrime16[6545];
 // The largest |D| any Selfridge parameter search has moved on to.
 extern uint32_t ulDmax;
 
+// Trial division by the odd primes up to the bound (0 or 1: 1000), then by a
+// 2-3 wheel past 65537 up to min(bound, 4294967288).  Returns 0 (N < 2, or
+// nothing decided), 1 (N proven prime), 2 (N even and > 2) or the smallest
+// prime factor p (3 <= p <= floor(sqrt(N)), p <= bound).
 uint32_t ulPrmDiv(const mpz_t mpzN, uint32_t ulBound);
+
+// 1 exactly when the 32-bit N is prime.
 int iIsPrime32(uint32_t ulN);
+
+// Strong probable-prime test to the base (0 or 1: base 2); a base that N
+// divides is raised to the next integer.
 int iMillerRabin(const mpz_t mpzN, uint32_t ulBase);
+
+// Lucas probable-prime test with Selfridge's parameters: U_{N+1} = 0 (mod N).
+// Fatal if the parameter search passes |D| = 2147483645.
 int iLucasSelfridge(const mpz_t mpzN);
+
+// Strong Lucas probable-prime test with Selfridge's parameters.  Fatal as
+// iLucasSelfridge.
 int iStrongLucasSelfridge(const mpz_t mpzN);
+
+// Extra strong Lucas test with Q = 1 and P = the base (2 or less: 3), raised
+// while N divides P*P - 4; the index is N - (D/N).
 int iExtraStrongLucas(const mpz_t mpzN, int32_t lBase);
+
+// Baillie-PSW: trial division to 1000, Miller-Rabin to base 2, then the
+// Lucas-Selfridge test (iStrong = 0) or the strong one (iStrong != 0).
 int iBPSW(const mpz_t mpzN, int iStrong);
 int iPrP(const mpz_t mpzN, uint32_t ulNumBases, uint32_t ulBound);
 int iIsPrime64(uint64_t ullN, uint32_t ulBound);
