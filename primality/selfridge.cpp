@@ -7,8 +7,6 @@
 // A square N has no such D, so callers reject squares first.
 #include "primality/selfridge.h"
 
-#include <cstdlib>
-
 #include "primality.h"
 #include "util/fatal.h"
 
