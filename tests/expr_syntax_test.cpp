@@ -187,23 +187,24 @@ TEST(ExprSyntax, VeryDeepNestingIsASyntaxError) {
   }
 }
 
-// Chains at one level are built and evaluated by loops: 500,000 terms cost
-// no stack.
+// Chains at one level are built and evaluated by loops and cost no stack:
+// a sum of 500,000 terms, and chains of 200,000 links of every other kind
+// (a recursion down any of them would need far more than an 8 MiB stack).
 TEST(ExprSyntax, LongFlatChains) {
-  const int n = 500000;
+  const int n = 200000;
   struct Chain {
     std::string sText;
     const char* szValue;
   } chains[] = {
-      {"1" + sRepeat("+1", n - 1), "500000"},
-      {"-1" + sRepeat(" minus 1", n - 1), "-500000"},
+      {"1" + sRepeat("+1", 500000 - 1), "500000"},
+      {"-1" + sRepeat(" minus 1", n - 1), "-200000"},
       {"3" + sRepeat("*1", n - 1), "3"},
-      {"(1" + sRepeat("+1", n - 1) + ") mod 7", "4"},  // reduced all the way down
+      {"(1" + sRepeat("+1", n - 1) + ") mod 7", "3"},  // reduced all the way down
       {"1000" + sRepeat(" mod 999", n - 1), "1"},
       {"gcd(12" + sRepeat(",18", n - 1) + ")", "6"},
       {"0" + sRepeat("!", n), "1"},
       {"2" + sRepeat("#", n), "2"},
-      {"~(" + sRepeat("1+", n - 1) + "1)", "-500001"},
+      {"~(" + sRepeat("1+", n - 1) + "1)", "-200001"},
   };
   for (const Chain& c : chains) {
     SCOPED_TRACE(c.sText.substr(0, 20));
