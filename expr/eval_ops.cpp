@@ -19,7 +19,9 @@ constexpr uint64_t kMaxResultBits = (static_cast<uint64_t>(INT_MAX) - 64) * GMP_
 uint32_t ulWord(mpz_srcptr x) { return static_cast<uint32_t>(mpz_get_ui(x)); }
 
 // Floor of log_b(a) for a > 0 and 2 <= b <= 255.  GMP's size in base b is
-// exact or one too large, so one comparison with b^k settles it.
+// exact for a power of two and otherwise exact or one too large (its table
+// of bases reaches 256, beyond the 62 its manual names), so one comparison
+// with b^k settles it.
 unsigned long ulFloorLog(mpz_srcptr a, unsigned long b) {
   unsigned long k = mpz_sizeinbase(a, static_cast<int>(b)) - 1;
   if (k > 0 && (b & (b - 1)) != 0) {
@@ -51,11 +53,13 @@ void vPower(mpz_ptr r, mpz_srcptr b) {
     // and the power of two is a shift.
     uint64_t e = ulWord(b);
     uint64_t s = mpz_scan1(r, 0);
-    uint64_t ullShift = e * s;  // both below 2^32: no 64-bit overflow
-    if (ullShift > kWordMax) {
+    // e >= 1, so s above 32 bits already makes e * s too large (and the
+    // product of two 32-bit factors cannot wrap 64 bits).
+    if (s > kWordMax || e * s > kWordMax) {
       vEvalFail(r, "result of `pow' operator too large");
       return;
     }
+    uint64_t ullShift = e * s;
     mpz_tdiv_q_2exp(r, r, s);
     uint64_t ullOddBits = mpz_sizeinbase(r, 2);
     if (ullOddBits > (kMaxResultBits - ullShift) / e) {
