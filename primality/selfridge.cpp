@@ -12,6 +12,18 @@
 
 uint32_t ulDmax;
 
+// Searches may run in several threads at once (the survey's workers each
+// test their own candidates).  The maximum is raised by compare-and-swap, so
+// a larger |D| is never overwritten by a smaller one and the final value is
+// the maximum over every search, whatever the order they ran in.
+static void vRaiseDmax(uint32_t ulAbsD) {
+  uint32_t ulSeen = __atomic_load_n(&ulDmax, __ATOMIC_RELAXED);
+  while (ulAbsD > ulSeen &&
+         !__atomic_compare_exchange_n(&ulDmax, &ulSeen, ulAbsD, true,
+                                      __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+  }
+}
+
 int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
                      int32_t* plQ) {
   mpz_t mpzD;
@@ -35,8 +47,7 @@ int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
       break;
     }
     lAbsD += 2;
-    if (static_cast<uint32_t>(lAbsD) > ulDmax)
-      ulDmax = static_cast<uint32_t>(lAbsD);
+    vRaiseDmax(static_cast<uint32_t>(lAbsD));
     if (lAbsD > lLimit) {
       char* szN = mpz_get_str(nullptr, 10, mpzN);
       vFatal("\n ERROR: D overflows signed long in Lucas-Selfridge test."
