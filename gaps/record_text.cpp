@@ -1,0 +1,64 @@
+// gaps/record_text.cpp - pieces shared by both families of record lines.
+#include "gaps/record_text.h"
+
+#include "gaps.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t ulPiece = 200;  // text characters per continuation line
+
+}  // namespace
+
+int32_t lStrtol32(const char* szText, int iBase) {
+  const long l = std::strtol(szText, nullptr, iBase);
+  return static_cast<int32_t>(std::clamp<long>(l, INT32_MIN, INT32_MAX));
+}
+
+bool bGapLength(int32_t lGap) { return lGap > 0 && (lGap == 1 || lGap % 2 == 0); }
+
+std::size_t ulTrimTrailing(char* szText, std::size_t ulLen) {
+  while (ulLen > 0 && !std::isgraph(static_cast<unsigned char>(szText[ulLen - 1]))) --ulLen;
+  szText[ulLen] = '\0';
+  return ulLen;
+}
+
+char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom) {
+  ulFrom = std::max(ulFrom, GAP_MARKER_FROM);
+  return ulLen > ulFrom ? std::strpbrk(szText + ulFrom, "_~\\") : nullptr;
+}
+
+// The split of a record of GAP_LINE_MAX characters with the wider prefix
+// must fit the caller's buffer: its pieces after the first each add the
+// marker, the line end and the prefix.
+static_assert(GAP_LINE_MAX + (GAP_LINE_MAX / ulPiece) * (2 + 47) < GAP_BUFFER_SIZE,
+              "a split record must fit GAP_BUFFER_SIZE");
+
+void vSplitRecord(char* szDst, const char* szRecord, std::size_t ulLen,
+                  std::size_t ulPrefix) {
+  ulLen = std::min(ulLen, GAP_LINE_MAX);
+  if (ulLen <= ulPrefix + ulPiece) {
+    std::memcpy(szDst, szRecord, ulLen);
+    szDst[ulLen] = '\0';
+    return;
+  }
+  char* pch = szDst;
+  std::memcpy(pch, szRecord, ulPrefix);
+  pch += ulPrefix;
+  for (std::size_t ulAt = ulPrefix; ulAt < ulLen; ulAt += ulPiece) {
+    if (ulAt > ulPrefix) {
+      *pch++ = '\\';
+      *pch++ = '\n';
+      std::memset(pch, ' ', ulPrefix);
+      pch += ulPrefix;
+    }
+    const std::size_t ulTake = std::min(ulPiece, ulLen - ulAt);
+    std::memcpy(pch, szRecord + ulAt, ulTake);
+    pch += ulTake;
+  }
+  *pch = '\0';
+}
