@@ -1,0 +1,260 @@
+// primality/lucas_ladder.cpp - the three Lucas ladders by V terms alone, left
+// to right, in Montgomery arithmetic (montgomery.h).
+//
+// The V ladder.  For (P, 1), V_{j+k} = V_j V_k - V_{k-j}, so the pair
+// (V_k, V_{k+1}) moves to (V_{2k}, V_{2k+1}) = (V_k^2 - 2, V_k V_{k+1} - P)
+// on a 0 bit and to (V_{2k+1}, V_{2k+2}) = (V_k V_{k+1} - P, V_{k+1}^2 - 2)
+// on a 1 bit: one squaring and one product per bit of the index, against
+// the six products of the right-to-left U, V ladder.  U follows from V
+// through D U_k = 2 V_{k+1} - P V_k whenever D is prime to N.
+//
+// The Selfridge tests have P = 1 and Q = (1 - D)/4.  Their ladder runs on
+// the sequence of (P', 1) with P' = 1/Q - 2, which needs Q prime to N:
+// let alpha, beta be the roots of x^2 - x + Q in Z_N[x]/(x^2 - x + Q) and
+// a = alpha/beta.  Then a + 1/a = (alpha^2 + beta^2)/Q = P', and
+// W_k = a^k + a^-k is the V sequence of (P', 1), with
+//   (1) V_{2k} = alpha^2k + beta^2k = Q^k W_k,
+//   (2) U_{2k} = Q^(k-1) U'_k  (U' the U sequence of (P', 1)), and
+//       D' U'_k = 2 W_{k+1} - P' W_k with D' = P'^2 - 4 = D/Q^2,
+//   (3) for d = 2e + 1,
+//       W_{e+1} - W_e = a^-(e+1) (a - 1)(a^d - 1) = a^-(e+1) beta^-(d+1) D U_d,
+//       W_{e+1} + W_e = a^-(e+1) (a + 1)(a^d + 1) = a^-(e+1) beta^-(d+1) V_d,
+// using a - 1 = (alpha - beta)/beta, a + 1 = P/beta = 1/beta,
+// alpha^d - beta^d = (alpha - beta) U_d and (alpha - beta)^2 = D.  With D
+// and Q units (the search's (D/N) = -1 makes D prime to N), an element of
+// Z_N times a unit of the ring is 0 exactly when the element is, so:
+//   U_{N+1} = 0  <=>  2 W_{m+1} = P' W_m          (m = (N + 1)/2),
+//   U_d = 0      <=>  W_{e+1} = W_e,
+//   V_d = 0      <=>  W_{e+1} + W_e = 0,
+//   V_{d 2^i} = 0 <=> W_{d 2^(i-1)} = 0            (i >= 1),
+// with W_d = W_e W_{e+1} - P' and W_{2k} = W_k^2 - 2.  When a prime p
+// divides both Q and N, U_{k+1} = U_k - Q U_{k-1} = U_k and likewise for V
+// modulo p, so U_k = V_k = 1 (mod p) for all k >= 1: no term either test
+// examines is 0 modulo N, and both verdicts are 0.
+//
+// The extra strong test has Q = 1 already and uses (P, 1) as it stands.
+//
+// The arithmetic works in a per-thread scratch area, grown before a ladder
+// starts and kept for later calls: the ladders themselves never allocate.
+#include "primality/lucas_ladder.h"
+
+#include <vector>
+
+#include "primality/montgomery.h"
+
+namespace {
+
+// The residues and work areas of one ladder, carved from the scratch area.
+struct QvLadderFrame {
+  QvMontgomery m;
+  mp_limb_t* pOne;   // R mod N
+  mp_limb_t* pTwo;   // 2R mod N
+  mp_limb_t* pZero;
+  mp_limb_t* pP;     // the P of the V ladder, as a form
+  mp_limb_t* pX;     // V_k
+  mp_limb_t* pY;     // V_{k+1}
+  mp_limb_t* pW;
+  mp_limb_t* pZ;
+  mp_limb_t* pE;     // the ladder's index, n + 1 limbs
+  mp_limb_t* pTmp;   // 2n + 3 limbs
+};
+
+thread_local std::vector<mp_limb_t> vulScratch;
+
+void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
+  const mp_size_t nOwn = static_cast<mp_size_t>(mpz_size(mpzN));
+  const mp_size_t n = nOwn > nMinLimbs ? nOwn : nMinLimbs;
+  const size_t ulNeed = static_cast<size_t>(15 * n + 4);
+  if (vulScratch.size() < ulNeed) vulScratch.resize(ulNeed);
+  mp_limb_t* p = vulScratch.data();
+  mp_limb_t* pN = p;
+  const mp_limb_t* pOwn = mpz_limbs_read(mpzN);
+  for (mp_size_t i = 0; i < n; ++i) pN[i] = i < nOwn ? pOwn[i] : 0;
+  p += n;
+  mp_limb_t* pProduct = p;
+  p += 2 * n;
+  vMontInit(&pF->m, pN, n, pProduct);
+  mp_limb_t** apRegisters[] = {&pF->pOne, &pF->pTwo, &pF->pZero, &pF->pP,
+                               &pF->pX,   &pF->pY,   &pF->pW,    &pF->pZ};
+  for (mp_limb_t** pp : apRegisters) {
+    *pp = p;
+    p += n;
+  }
+  pF->pE = p;
+  p += n + 1;
+  pF->pTmp = p;
+  for (mp_size_t i = 0; i < n; ++i) pF->pZero[i] = 0;
+  vMontOne(pF->m, pF->pOne, pF->pTmp);
+  vModAdd<0>(pF->m, pF->pTwo, pF->pOne, pF->pOne);
+}
+
+// f.pE (n + 1 limbs) = N + iDelta for iDelta = +1 or -1; returns the number
+// of its trailing zero bits (N is odd and at least 3, so N + iDelta is even
+// and nonzero).
+mp_bitcnt_t ulIndexNPlus(const QvLadderFrame& f, int iDelta) {
+  const mp_size_t n = f.m.n;
+  mp_limb_t* pE = f.pE;
+  if (iDelta > 0) {
+    pE[n] = mpn_add_1(pE, f.m.pN, n, 1);
+  } else {
+    mpn_sub_1(pE, f.m.pN, n, 1);
+    pE[n] = 0;
+  }
+  return mpn_scan1(pE, 0);
+}
+
+// f.pE >>= ulShift (n + 1 limbs).
+void vIndexShiftRight(const QvLadderFrame& f, mp_bitcnt_t ulShift) {
+  const mp_size_t n1 = f.m.n + 1;
+  mp_limb_t* pE = f.pE;
+  const mp_size_t nWords = static_cast<mp_size_t>(ulShift / GMP_NUMB_BITS);
+  const unsigned uBits = static_cast<unsigned>(ulShift % GMP_NUMB_BITS);
+  for (mp_size_t i = 0; i < n1; ++i) pE[i] = i + nWords < n1 ? pE[i + nWords] : 0;
+  if (uBits) mpn_rshift(pE, pE, n1, uBits);
+}
+
+mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
+  while (n > 0 && pA[n - 1] == 0) --n;
+  if (n == 0) return 0;
+  return static_cast<mp_bitcnt_t>(n) * GMP_NUMB_BITS -
+         static_cast<mp_bitcnt_t>(__builtin_clzll(pA[n - 1]));
+}
+
+// (pX, pY) = (V_k, V_{k+1}) of (P, 1) for the index k in f.pE, from
+// (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.
+template <int kLimbs>
+void vVLadder(const QvLadderFrame& f) {
+  const QvMontgomery& m = f.m;
+  const mp_size_t n = m.n;
+  const mp_bitcnt_t ulBits = ulBitLength(f.pE, n + 1);
+  if (ulBits == 0) {
+    vLimbsCopy(f.pX, f.pTwo, n);
+    vLimbsCopy(f.pY, f.pP, n);
+    return;
+  }
+  vLimbsCopy(f.pX, f.pP, n);
+  vMontSqr<kLimbs>(m, f.pY, f.pP);
+  vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);
+  for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+    // On a 1 bit the roles of the two terms swap: S is squared, T becomes
+    // the sum term S T - P.
+    const bool bBit = (f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1;
+    mp_limb_t* pS = bBit ? f.pY : f.pX;
+    mp_limb_t* pT = bBit ? f.pX : f.pY;
+    vMontMul<kLimbs>(m, pT, pS, pT);
+    vModSub<kLimbs>(m, pT, pT, f.pP);
+    vMontSqr<kLimbs>(m, pS, pS);
+    vModSub<kLimbs>(m, pS, pS, f.pTwo);
+  }
+}
+
+// f.pP = P' = 1/Q - 2 as a form; 0 when Q and N share a factor.
+int iSelfridgePPrime(QvLadderFrame* pF, int32_t lQ) {
+  const mp_limb_t ulAbsQ = lQ < 0 ? 0 - static_cast<mp_limb_t>(static_cast<int64_t>(lQ))
+                                  : static_cast<mp_limb_t>(lQ);
+  if (!iModDivLimb(pF->m, pF->pP, pF->pOne, ulAbsQ, pF->pTmp)) return 0;
+  if (lQ < 0) vModSub<0>(pF->m, pF->pP, pF->pZero, pF->pP);
+  vModSub<0>(pF->m, pF->pP, pF->pP, pF->pTwo);
+  return 1;
+}
+
+// U_{N+1} = 0  <=>  2 W_{m+1} = P' W_m, m = (N + 1)/2.
+template <int kLimbs>
+int iLucasOn(QvLadderFrame* pF, int32_t lQ) {
+  if (!iSelfridgePPrime(pF, lQ)) return 0;
+  const QvLadderFrame& f = *pF;
+  ulIndexNPlus(f, +1);
+  vIndexShiftRight(f, 1);
+  vVLadder<kLimbs>(f);
+  vModAdd<kLimbs>(f.m, f.pW, f.pY, f.pY);
+  vMontMul<kLimbs>(f.m, f.pZ, f.pP, f.pX);
+  return iLimbsEqual(f.pW, f.pZ, f.m.n);
+}
+
+// N + 1 = d 2^s, d = 2e + 1: the ladder to (W_e, W_{e+1}) settles U_d and
+// V_d; then W_d, W_2d, ... stand for V_2d, V_4d, ..., V_{d 2^(s-1)}.
+template <int kLimbs>
+int iStrongLucasOn(QvLadderFrame* pF, int32_t lQ) {
+  if (!iSelfridgePPrime(pF, lQ)) return 0;
+  const QvLadderFrame& f = *pF;
+  const QvMontgomery& m = f.m;
+  const mp_size_t n = m.n;
+  const mp_bitcnt_t ulS = ulIndexNPlus(f, +1);
+  vIndexShiftRight(f, ulS + 1);
+  vVLadder<kLimbs>(f);
+  if (iLimbsEqual(f.pX, f.pY, n)) return 1;  // U_d = 0
+  vModAdd<kLimbs>(m, f.pW, f.pX, f.pY);
+  if (iLimbsZero(f.pW, n)) return 1;  // V_d = 0
+  vMontMul<kLimbs>(m, f.pX, f.pX, f.pY);
+  vModSub<kLimbs>(m, f.pX, f.pX, f.pP);  // W_d
+  for (mp_bitcnt_t i = 1; i < ulS; ++i) {
+    if (iLimbsZero(f.pX, n)) return 1;  // V_{d 2^i} = 0
+    if (i + 1 < ulS) {
+      vMontSqr<kLimbs>(m, f.pX, f.pX);
+      vModSub<kLimbs>(m, f.pX, f.pX, f.pTwo);
+    }
+  }
+  return 0;
+}
+
+// N - eps = d 2^s: the ladder to (V_d, V_{d+1}) of (P, 1), U_d from
+// D U_d = 2 V_{d+1} - P V_d, then V_2d, V_4d, ..., V_{d 2^(s-2)}.
+template <int kLimbs>
+int iExtraStrongLucasOn(QvLadderFrame* pF, mp_limb_t ulP, int iEps) {
+  const QvLadderFrame& f = *pF;
+  const QvMontgomery& m = f.m;
+  const mp_size_t n = m.n;
+  vModMulLimb(m, f.pP, f.pOne, ulP, f.pTmp);
+  const mp_bitcnt_t ulS = ulIndexNPlus(f, -iEps);
+  vIndexShiftRight(f, ulS);
+  vVLadder<kLimbs>(f);
+  if (iLimbsZero(f.pX, n)) return 1;  // V_d = 0
+  vModSub<kLimbs>(m, f.pW, f.pZero, f.pTwo);
+  if (iLimbsEqual(f.pX, f.pTwo, n) || iLimbsEqual(f.pX, f.pW, n)) {
+    vModAdd<kLimbs>(m, f.pW, f.pY, f.pY);
+    vModMulLimb(m, f.pZ, f.pX, ulP, f.pTmp);
+    if (iLimbsEqual(f.pW, f.pZ, n)) return 1;  // U_d = 0, V_d = +-2
+  }
+  for (mp_bitcnt_t i = 1; i + 1 < ulS; ++i) {
+    vMontSqr<kLimbs>(m, f.pX, f.pX);
+    vModSub<kLimbs>(m, f.pX, f.pX, f.pTwo);
+    if (iLimbsZero(f.pX, n)) return 1;  // V_{d 2^i} = 0
+  }
+  return 0;
+}
+
+}  // namespace
+
+int iLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
+                  mp_size_t nMinLimbs) {
+  QvLadderFrame f;
+  vFrameInit(&f, mpzN, nMinLimbs);
+  switch (f.m.n) {
+    case 1: return iLucasOn<1>(&f, lQ);
+    case 2: return iLucasOn<2>(&f, lQ);
+    default: return iLucasOn<0>(&f, lQ);
+  }
+}
+
+int iStrongLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
+                        mp_size_t nMinLimbs) {
+  QvLadderFrame f;
+  vFrameInit(&f, mpzN, nMinLimbs);
+  switch (f.m.n) {
+    case 1: return iStrongLucasOn<1>(&f, lQ);
+    case 2: return iStrongLucasOn<2>(&f, lQ);
+    default: return iStrongLucasOn<0>(&f, lQ);
+  }
+}
+
+int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int64_t /*llD*/,
+                             int iEps, mp_size_t nMinLimbs) {
+  QvLadderFrame f;
+  vFrameInit(&f, mpzN, nMinLimbs);
+  const mp_limb_t ulP = static_cast<mp_limb_t>(llP);
+  switch (f.m.n) {
+    case 1: return iExtraStrongLucasOn<1>(&f, ulP, iEps);
+    case 2: return iExtraStrongLucasOn<2>(&f, ulP, iEps);
+    default: return iExtraStrongLucasOn<0>(&f, ulP, iEps);
+  }
+}

@@ -1,0 +1,89 @@
+// primality/montgomery.cpp - the set-up steps of the Montgomery arithmetic:
+// the REDC constant, the form of 1, and multiplication and exact division of
+// a residue by a single limb.  They run once per ladder, so they use GMP's
+// general division; the inner operations are inline in the header.
+#include "primality/montgomery.h"
+
+namespace {
+
+// The inverse of the odd limb a modulo 2^64 by Newton's iteration
+// x <- x (2 - a x), which doubles the number of correct low bits; x = a is
+// right to 3 bits since a^2 = 1 (mod 8), and five steps reach 96.
+mp_limb_t ulBinvertLimb(mp_limb_t a) {
+  mp_limb_t x = a;
+  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
+  return x;
+}
+
+// The inverse of a modulo q (0 <= a < q, q >= 2) by the extended Euclidean
+// algorithm, or 0 when gcd(a, q) != 1.  q < 2^63 keeps the cofactors, which
+// stay below q in magnitude, inside a signed 64-bit value.
+mp_limb_t ulInvertModLimb(mp_limb_t a, mp_limb_t q) {
+  int64_t r0 = static_cast<int64_t>(q), r1 = static_cast<int64_t>(a);
+  int64_t s0 = 0, s1 = 1;
+  while (r1 != 0) {
+    const int64_t k = r0 / r1;
+    const int64_t r2 = r0 - k * r1;
+    r0 = r1;
+    r1 = r2;
+    const int64_t s2 = s0 - k * s1;
+    s0 = s1;
+    s1 = s2;
+  }
+  if (r0 != 1) return 0;
+  return static_cast<mp_limb_t>(s0 < 0 ? s0 + static_cast<int64_t>(q) : s0);
+}
+
+// pR (n limbs) = the (n + 1)-limb pA mod N; pQuot takes the quotient.
+void vReduceOneLimbOver(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                        mp_limb_t* pQuot) {
+  mpn_tdiv_qr(pQuot, pR, 0, pA, m.n + 1, m.pN, m.nSig);
+  for (mp_size_t i = m.nSig; i < m.n; ++i) pR[i] = 0;
+}
+
+}  // namespace
+
+void vMontInit(QvMontgomery* pM, const mp_limb_t* pN, mp_size_t n,
+               mp_limb_t* pProduct) {
+  pM->n = n;
+  pM->nSig = n;
+  while (pM->nSig > 1 && pN[pM->nSig - 1] == 0) --pM->nSig;
+  pM->pN = pN;
+  pM->ulNinv = 0 - ulBinvertLimb(pN[0]);
+  pM->pProduct = pProduct;
+}
+
+void vMontOne(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pTmp) {
+  // R = B^n is the (n + 1)-limb 1 followed by n zero limbs.
+  for (mp_size_t i = 0; i < m.n; ++i) pTmp[i] = 0;
+  pTmp[m.n] = 1;
+  vReduceOneLimbOver(m, pR, pTmp, pTmp + m.n + 1);
+}
+
+void vModMulLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                 mp_limb_t ulK, mp_limb_t* pTmp) {
+  pTmp[m.n] = mpn_mul_1(pTmp, pA, m.n, ulK);
+  vReduceOneLimbOver(m, pR, pTmp, pTmp + m.n + 1);
+}
+
+int iModDivLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                mp_limb_t ulQ, mp_limb_t* pTmp) {
+  const mp_size_t n = m.n;
+  if (ulQ == 1) {
+    vLimbsCopy(pR, pA, n);
+    return 1;
+  }
+  // a / q = (a + t N) / q with t = -a / N (mod q), which makes the sum a
+  // multiple of q; t < q and a < N keep the quotient below N.
+  const mp_limb_t ulNModQ = mpn_mod_1(m.pN, n, ulQ);
+  const mp_limb_t ulNInv = ulInvertModLimb(ulNModQ, ulQ);
+  if (ulNInv == 0) return 0;
+  const mp_limb_t ulAModQ = mpn_mod_1(pA, n, ulQ);
+  const mp_limb_t ulT = static_cast<mp_limb_t>(
+      QvU128((ulQ - ulAModQ) % ulQ) * ulNInv % ulQ);
+  pTmp[n] = mpn_mul_1(pTmp, m.pN, n, ulT);
+  pTmp[n] += mpn_add_n(pTmp, pTmp, pA, n);
+  mpn_divrem_1(pTmp + n + 1, 0, pTmp, n + 1, ulQ);
+  vLimbsCopy(pR, pTmp + n + 1, n);
+  return 1;
+}

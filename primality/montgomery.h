@@ -1,0 +1,235 @@
+// primality/montgomery.h - Montgomery arithmetic modulo an odd N on GMP's
+// limb vectors, for the Lucas ladders.
+//
+// A residue x is held as x R mod N with R = 2^(64 n), n limbs, always fully
+// reduced into [0, N).  The map x -> x R is a bijection of Z_N that keeps
+// sums, differences and equality, so zero tests and linear relations can be
+// checked on the Montgomery forms directly; a product of two forms is
+// REDC(a b) = a b / R mod N, again a form.  REDC of T < N R adds the multiple
+// m N (m < R) that clears the low n limbs, and (T + m N) / R < 2N, so one
+// conditional subtraction of N completes it.
+//
+// Three arithmetics share the interface through the template argument kLimbs:
+// 1 (one limb, 128-bit products in registers), 2 (two limbs, the product and
+// its reduction written out), and 0 (any n: GMP's mpn_mul_n or mpn_sqr
+// followed by a REDC of n rounds of mpn_addmul_1).  The ladders are written
+// once over them.  Nothing here allocates; the caller provides every limb.
+#ifndef QUORVEL_PRIMALITY_MONTGOMERY_H
+#define QUORVEL_PRIMALITY_MONTGOMERY_H
+
+#include <gmp.h>
+
+#include <cstdint>
+
+static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == 8,
+              "the Montgomery arithmetic expects 64-bit limbs without nails");
+
+using QvU128 = unsigned __int128;
+
+// The modulus: N in n limbs (zero limbs on top when n exceeds N's own size),
+// -1/N mod 2^64 for REDC, and 2n limbs of product scratch.
+struct QvMontgomery {
+  mp_size_t n;
+  mp_size_t nSig;         // limbs of N without the zero limbs on top
+  const mp_limb_t* pN;    // n limbs
+  mp_limb_t ulNinv;       // N * ulNinv = -1 (mod 2^64)
+  mp_limb_t* pProduct;    // 2n limbs
+};
+
+// Sets up *pM for the odd N in pN (n limbs, nSig of them significant, the
+// top significant one nonzero).  pProduct must hold 2n limbs.
+void vMontInit(QvMontgomery* pM, const mp_limb_t* pN, mp_size_t n,
+               mp_limb_t* pProduct);
+
+// pR = R mod N, the Montgomery form of 1.  pTmp holds 2n + 3 limbs.
+void vMontOne(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pTmp);
+
+// pR = pA * ulK mod N for a residue pA and any limb ulK.  pTmp holds 2n + 2
+// limbs; pR may be pA.
+void vModMulLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                 mp_limb_t ulK, mp_limb_t* pTmp);
+
+// pR = pA / ulQ mod N for a residue pA and 1 <= ulQ < 2^63.  Returns 0, with
+// pR unset, when ulQ and N share a factor (no quotient exists).  pTmp holds
+// 2n + 2 limbs; pR may be pA.
+int iModDivLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                mp_limb_t ulQ, mp_limb_t* pTmp);
+
+// ---------------------------------------------------- limb vector helpers --
+
+inline void vLimbsCopy(mp_limb_t* pR, const mp_limb_t* pA, mp_size_t n) {
+  for (mp_size_t i = 0; i < n; ++i) pR[i] = pA[i];
+}
+
+inline int iLimbsEqual(const mp_limb_t* pA, const mp_limb_t* pB, mp_size_t n) {
+  for (mp_size_t i = 0; i < n; ++i)
+    if (pA[i] != pB[i]) return 0;
+  return 1;
+}
+
+inline int iLimbsZero(const mp_limb_t* pA, mp_size_t n) {
+  for (mp_size_t i = 0; i < n; ++i)
+    if (pA[i]) return 0;
+  return 1;
+}
+
+// ------------------------------------------------------- one limb, kLimbs 1
+
+// REDC of t < N 2^64.  With m = t * N^-1 mod 2^64 the low limbs of t and m N
+// agree, so (t - m N) / 2^64 is the difference of the high limbs, which lies
+// in (-N, N): adding N when it is negative gives the residue.
+inline mp_limb_t ulRedc1(QvU128 t, mp_limb_t ulN, mp_limb_t ulNinv) {
+  const mp_limb_t ulM = static_cast<mp_limb_t>(t) * (0 - ulNinv);
+  const mp_limb_t ulMNHigh = static_cast<mp_limb_t>((QvU128(ulM) * ulN) >> 64);
+  const mp_limb_t ulTHigh = static_cast<mp_limb_t>(t >> 64);
+  const mp_limb_t ulR = ulTHigh - ulMNHigh;
+  return ulTHigh < ulMNHigh ? ulR + ulN : ulR;
+}
+
+// ------------------------------------------------------ two limbs, kLimbs 2
+
+// REDC of the four limbs t0..t3 (t < N 2^128) into pR: two rounds, each
+// adding m N B^i with m = t_i * (-1/N) so that limb i clears, then one
+// conditional subtraction of N from the three-limb result below 2N.
+inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
+                   mp_limb_t t3, const mp_limb_t* pN, mp_limb_t ulNinv) {
+  const mp_limb_t ulM0 = t0 * ulNinv;
+  QvU128 p0 = QvU128(ulM0) * pN[0];
+  QvU128 p1 = QvU128(ulM0) * pN[1];
+  // t0 + low(p0) is 0 mod 2^64 with a carry exactly when t0 != 0.
+  QvU128 s = QvU128(t0 != 0) + (p0 >> 64) + static_cast<mp_limb_t>(p1) + t1;
+  t1 = static_cast<mp_limb_t>(s);
+  s = (s >> 64) + (p1 >> 64) + t2;
+  t2 = static_cast<mp_limb_t>(s);
+  s = (s >> 64) + t3;
+  t3 = static_cast<mp_limb_t>(s);
+  mp_limb_t t4 = static_cast<mp_limb_t>(s >> 64);
+
+  const mp_limb_t ulM1 = t1 * ulNinv;
+  p0 = QvU128(ulM1) * pN[0];
+  p1 = QvU128(ulM1) * pN[1];
+  s = QvU128(t1 != 0) + (p0 >> 64) + static_cast<mp_limb_t>(p1) + t2;
+  const mp_limb_t r0 = static_cast<mp_limb_t>(s);
+  s = (s >> 64) + (p1 >> 64) + t3;
+  const mp_limb_t r1 = static_cast<mp_limb_t>(s);
+  t4 += static_cast<mp_limb_t>(s >> 64);
+
+  // (t4, r1, r0) < 2N: subtract N when it is at least N.
+  const QvU128 d0 = QvU128(r0) - pN[0];
+  const mp_limb_t ulBorrow0 = static_cast<mp_limb_t>(d0 >> 64) & 1;
+  const QvU128 d1 = QvU128(r1) - pN[1] - ulBorrow0;
+  const mp_limb_t ulBorrow1 = static_cast<mp_limb_t>(d1 >> 64) & 1;
+  if (t4 || !ulBorrow1) {
+    pR[0] = static_cast<mp_limb_t>(d0);
+    pR[1] = static_cast<mp_limb_t>(d1);
+  } else {
+    pR[0] = r0;
+    pR[1] = r1;
+  }
+}
+
+// ------------------------------------------------------ any n, kLimbs 0
+
+// REDC of the 2n limbs pT (destroyed) into pR.  Round i adds m_i N B^i so
+// that limb i clears; its carry out belongs at limb i + n, which no later
+// round reads for its m, so the carries are parked in the cleared limbs and
+// added to the high half at the end.
+inline void vRedcN(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
+  const mp_size_t n = m.n;
+  for (mp_size_t i = 0; i < n; ++i)
+    pT[i] = mpn_addmul_1(pT + i, m.pN, n, pT[i] * m.ulNinv);
+  const mp_limb_t ulCarry = mpn_add_n(pR, pT + n, pT, n);
+  if (ulCarry || mpn_cmp(pR, m.pN, n) >= 0) mpn_sub_n(pR, pR, m.pN, n);
+}
+
+// ------------------------------------------------------- the operations
+
+// pR = REDC(pA pB); pR may be pA or pB.
+template <int kLimbs>
+inline void vMontMul(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                     const mp_limb_t* pB) {
+  if constexpr (kLimbs == 1) {
+    pR[0] = ulRedc1(QvU128(pA[0]) * pB[0], m.pN[0], m.ulNinv);
+  } else if constexpr (kLimbs == 2) {
+    const QvU128 p00 = QvU128(pA[0]) * pB[0];
+    const QvU128 p01 = QvU128(pA[0]) * pB[1];
+    const QvU128 p10 = QvU128(pA[1]) * pB[0];
+    const QvU128 p11 = QvU128(pA[1]) * pB[1];
+    const QvU128 s1 = (p00 >> 64) + static_cast<mp_limb_t>(p01) +
+                      static_cast<mp_limb_t>(p10);
+    const QvU128 s2 = (s1 >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
+    vRedc2(pR, static_cast<mp_limb_t>(p00), static_cast<mp_limb_t>(s1),
+           static_cast<mp_limb_t>(s2), static_cast<mp_limb_t>(s2 >> 64), m.pN,
+           m.ulNinv);
+  } else {
+    mpn_mul_n(m.pProduct, pA, pB, m.n);
+    vRedcN(m, pR, m.pProduct);
+  }
+}
+
+// pR = REDC(pA^2); pR may be pA.
+template <int kLimbs>
+inline void vMontSqr(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA) {
+  if constexpr (kLimbs == 1) {
+    pR[0] = ulRedc1(QvU128(pA[0]) * pA[0], m.pN[0], m.ulNinv);
+  } else if constexpr (kLimbs == 2) {
+    const QvU128 p00 = QvU128(pA[0]) * pA[0];
+    const QvU128 p01 = QvU128(pA[0]) * pA[1];
+    const QvU128 p11 = QvU128(pA[1]) * pA[1];
+    // a^2 = p00 + 2 p01 B + p11 B^2; 2 p01 may need 129 bits.
+    const mp_limb_t ulLo = static_cast<mp_limb_t>(p01);
+    const mp_limb_t ulHi = static_cast<mp_limb_t>(p01 >> 64);
+    const QvU128 s1 = (p00 >> 64) + QvU128(ulLo) + ulLo;
+    const QvU128 s2 = (s1 >> 64) + QvU128(ulHi) + ulHi + p11;
+    vRedc2(pR, static_cast<mp_limb_t>(p00), static_cast<mp_limb_t>(s1),
+           static_cast<mp_limb_t>(s2), static_cast<mp_limb_t>(s2 >> 64), m.pN,
+           m.ulNinv);
+  } else {
+    mpn_sqr(m.pProduct, pA, m.n);
+    vRedcN(m, pR, m.pProduct);
+  }
+}
+
+// pR = pA - pB mod N for residues; pR may be either.
+template <int kLimbs>
+inline void vModSub(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                    const mp_limb_t* pB) {
+  if constexpr (kLimbs == 1) {
+    const mp_limb_t ulD = pA[0] - pB[0];
+    pR[0] = pA[0] < pB[0] ? ulD + m.pN[0] : ulD;
+  } else if constexpr (kLimbs == 2) {
+    const QvU128 a = (QvU128(pA[1]) << 64) | pA[0];
+    const QvU128 b = (QvU128(pB[1]) << 64) | pB[0];
+    const QvU128 n = (QvU128(m.pN[1]) << 64) | m.pN[0];
+    const QvU128 d = a - b + (n & (0 - QvU128(a < b)));
+    pR[0] = static_cast<mp_limb_t>(d);
+    pR[1] = static_cast<mp_limb_t>(d >> 64);
+  } else {
+    if (mpn_sub_n(pR, pA, pB, m.n)) mpn_add_n(pR, pR, m.pN, m.n);
+  }
+}
+
+// pR = pA + pB mod N for residues; pR may be either.
+template <int kLimbs>
+inline void vModAdd(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                    const mp_limb_t* pB) {
+  if constexpr (kLimbs == 1) {
+    // a + b < 2N may carry out of the limb; a + b - N is then the residue.
+    const mp_limb_t ulN = m.pN[0];
+    const mp_limb_t ulS = pA[0] + pB[0];
+    pR[0] = (ulS < pA[0] || ulS >= ulN) ? ulS - ulN : ulS;
+  } else if constexpr (kLimbs == 2) {
+    const QvU128 a = (QvU128(pA[1]) << 64) | pA[0];
+    const QvU128 b = (QvU128(pB[1]) << 64) | pB[0];
+    const QvU128 n = (QvU128(m.pN[1]) << 64) | m.pN[0];
+    const QvU128 t = a + b;
+    const QvU128 s = t - (n & (0 - QvU128(t < a || t >= n)));
+    pR[0] = static_cast<mp_limb_t>(s);
+    pR[1] = static_cast<mp_limb_t>(s >> 64);
+  } else {
+    const mp_limb_t ulCarry = mpn_add_n(pR, pA, pB, m.n);
+    if (ulCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);
+  }
+}
+
+#endif
