@@ -11,8 +11,9 @@
 //
 // Three arithmetics share the interface through the template argument kLimbs:
 // 1 (one limb, 128-bit products in registers), 2 (two limbs, the product and
-// its reduction written out), and 0 (any n: GMP's mpn_mul_n or mpn_sqr
-// followed by a REDC of n rounds of mpn_addmul_1).  The ladders are written
+// its reduction written out with the x86-64 add-with-carry intrinsics), and
+// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by a REDC of n rounds of
+// mpn_addmul_1).  The ladders are written
 // once over them.  Nothing here allocates; the caller provides every limb.
 #ifndef QUORVEL_PRIMALITY_MONTGOMERY_H
 #define QUORVEL_PRIMALITY_MONTGOMERY_H
@@ -20,6 +21,8 @@
 #include <gmp.h>
 
 #include <cstdint>
+
+#include <x86intrin.h>
 
 static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == 8,
               "the Montgomery arithmetic expects 64-bit limbs without nails");
@@ -90,41 +93,49 @@ inline mp_limb_t ulRedc1(QvU128 t, mp_limb_t ulN, mp_limb_t ulNinv) {
 
 // REDC of the four limbs t0..t3 (t < N 2^128) into pR: two rounds, each
 // adding m N B^i with m = t_i * (-1/N) so that limb i clears, then one
-// conditional subtraction of N from the three-limb result below 2N.
+// conditional subtraction of N from the three-limb result below 2N.  The
+// carry chains are written with the add-with-carry intrinsics, which the
+// compiler keeps in the flags register.
 inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
                    mp_limb_t t3, const mp_limb_t* pN, mp_limb_t ulNinv) {
-  const mp_limb_t ulM0 = t0 * ulNinv;
-  QvU128 p0 = QvU128(ulM0) * pN[0];
-  QvU128 p1 = QvU128(ulM0) * pN[1];
-  // t0 + low(p0) is 0 mod 2^64 with a carry exactly when t0 != 0.
-  QvU128 s = QvU128(t0 != 0) + (p0 >> 64) + static_cast<mp_limb_t>(p1) + t1;
-  t1 = static_cast<mp_limb_t>(s);
-  s = (s >> 64) + (p1 >> 64) + t2;
-  t2 = static_cast<mp_limb_t>(s);
-  s = (s >> 64) + t3;
-  t3 = static_cast<mp_limb_t>(s);
-  mp_limb_t t4 = static_cast<mp_limb_t>(s >> 64);
-
-  const mp_limb_t ulM1 = t1 * ulNinv;
-  p0 = QvU128(ulM1) * pN[0];
-  p1 = QvU128(ulM1) * pN[1];
-  s = QvU128(t1 != 0) + (p0 >> 64) + static_cast<mp_limb_t>(p1) + t2;
-  const mp_limb_t r0 = static_cast<mp_limb_t>(s);
-  s = (s >> 64) + (p1 >> 64) + t3;
-  const mp_limb_t r1 = static_cast<mp_limb_t>(s);
-  t4 += static_cast<mp_limb_t>(s >> 64);
-
-  // (t4, r1, r0) < 2N: subtract N when it is at least N.
-  const QvU128 d0 = QvU128(r0) - pN[0];
-  const mp_limb_t ulBorrow0 = static_cast<mp_limb_t>(d0 >> 64) & 1;
-  const QvU128 d1 = QvU128(r1) - pN[1] - ulBorrow0;
-  const mp_limb_t ulBorrow1 = static_cast<mp_limb_t>(d1 >> 64) & 1;
-  if (t4 || !ulBorrow1) {
-    pR[0] = static_cast<mp_limb_t>(d0);
-    pR[1] = static_cast<mp_limb_t>(d1);
+  using ull = unsigned long long;
+  ull x1 = t1, x2 = t2, x3 = t3, x4, ulDrop;
+  unsigned char c;
+  // Round 0: t + m0 N, limb 0 clears; the sum has five limbs x0 .. x4.
+  ull m = t0 * ulNinv;
+  QvU128 q0 = QvU128(m) * pN[0];
+  QvU128 q1 = QvU128(m) * pN[1];
+  c = _addcarry_u64(0, t0, static_cast<ull>(q0), &ulDrop);
+  c = _addcarry_u64(c, x1, static_cast<ull>(q1), &x1);
+  c = _addcarry_u64(c, x2, static_cast<ull>(q1 >> 64), &x2);
+  c = _addcarry_u64(c, x3, 0, &x3);
+  x4 = c;
+  c = _addcarry_u64(0, x1, static_cast<ull>(q0 >> 64), &x1);
+  c = _addcarry_u64(c, x2, 0, &x2);
+  c = _addcarry_u64(c, x3, 0, &x3);
+  x4 += c;
+  // Round 1: + m1 N B, limb 1 clears; (x4, x3, x2) is the result, below 2N.
+  m = x1 * ulNinv;
+  q0 = QvU128(m) * pN[0];
+  q1 = QvU128(m) * pN[1];
+  c = _addcarry_u64(0, x1, static_cast<ull>(q0), &ulDrop);
+  c = _addcarry_u64(c, x2, static_cast<ull>(q1), &x2);
+  c = _addcarry_u64(c, x3, static_cast<ull>(q1 >> 64), &x3);
+  x4 += c;
+  c = _addcarry_u64(0, x2, static_cast<ull>(q0 >> 64), &x2);
+  c = _addcarry_u64(c, x3, 0, &x3);
+  x4 += c;
+  (void)ulDrop;
+  // Subtract N when the result is at least N.
+  ull d0, d1;
+  c = _subborrow_u64(0, x2, pN[0], &d0);
+  c = _subborrow_u64(c, x3, pN[1], &d1);
+  if (x4 || !c) {
+    pR[0] = d0;
+    pR[1] = d1;
   } else {
-    pR[0] = r0;
-    pR[1] = r1;
+    pR[0] = x2;
+    pR[1] = x3;
   }
 }
 
@@ -151,16 +162,19 @@ inline void vMontMul(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
   if constexpr (kLimbs == 1) {
     pR[0] = ulRedc1(QvU128(pA[0]) * pB[0], m.pN[0], m.ulNinv);
   } else if constexpr (kLimbs == 2) {
+    using ull = unsigned long long;
     const QvU128 p00 = QvU128(pA[0]) * pB[0];
     const QvU128 p01 = QvU128(pA[0]) * pB[1];
     const QvU128 p10 = QvU128(pA[1]) * pB[0];
     const QvU128 p11 = QvU128(pA[1]) * pB[1];
-    const QvU128 s1 = (p00 >> 64) + static_cast<mp_limb_t>(p01) +
-                      static_cast<mp_limb_t>(p10);
-    const QvU128 s2 = (s1 >> 64) + (p01 >> 64) + (p10 >> 64) + p11;
-    vRedc2(pR, static_cast<mp_limb_t>(p00), static_cast<mp_limb_t>(s1),
-           static_cast<mp_limb_t>(s2), static_cast<mp_limb_t>(s2 >> 64), m.pN,
-           m.ulNinv);
+    ull t1, t2, t3;
+    unsigned char c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), static_cast<ull>(p01), &t1);
+    c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p11), &t2);
+    t3 = static_cast<ull>(p11 >> 64) + c;
+    c = _addcarry_u64(0, t1, static_cast<ull>(p10), &t1);
+    c = _addcarry_u64(c, t2, static_cast<ull>(p10 >> 64), &t2);
+    t3 += c;
+    vRedc2(pR, static_cast<mp_limb_t>(p00), t1, t2, t3, m.pN, m.ulNinv);
   } else {
     mpn_mul_n(m.pProduct, pA, pB, m.n);
     vRedcN(m, pR, m.pProduct);
@@ -173,17 +187,20 @@ inline void vMontSqr(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA) 
   if constexpr (kLimbs == 1) {
     pR[0] = ulRedc1(QvU128(pA[0]) * pA[0], m.pN[0], m.ulNinv);
   } else if constexpr (kLimbs == 2) {
+    // a^2 = p00 + 2 p01 B + p11 B^2.
+    using ull = unsigned long long;
     const QvU128 p00 = QvU128(pA[0]) * pA[0];
     const QvU128 p01 = QvU128(pA[0]) * pA[1];
     const QvU128 p11 = QvU128(pA[1]) * pA[1];
-    // a^2 = p00 + 2 p01 B + p11 B^2; 2 p01 may need 129 bits.
-    const mp_limb_t ulLo = static_cast<mp_limb_t>(p01);
-    const mp_limb_t ulHi = static_cast<mp_limb_t>(p01 >> 64);
-    const QvU128 s1 = (p00 >> 64) + QvU128(ulLo) + ulLo;
-    const QvU128 s2 = (s1 >> 64) + QvU128(ulHi) + ulHi + p11;
-    vRedc2(pR, static_cast<mp_limb_t>(p00), static_cast<mp_limb_t>(s1),
-           static_cast<mp_limb_t>(s2), static_cast<mp_limb_t>(s2 >> 64), m.pN,
-           m.ulNinv);
+    ull u1, u2, u3, t1, t2, t3;
+    // 2 p01 as three limbs (u3 u2 u1), then added at limb 1.
+    unsigned char c = _addcarry_u64(0, static_cast<ull>(p01), static_cast<ull>(p01), &u1);
+    c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p01 >> 64), &u2);
+    u3 = c;
+    c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), u1, &t1);
+    c = _addcarry_u64(c, static_cast<ull>(p11), u2, &t2);
+    t3 = static_cast<ull>(p11 >> 64) + u3 + c;
+    vRedc2(pR, static_cast<mp_limb_t>(p00), t1, t2, t3, m.pN, m.ulNinv);
   } else {
     mpn_sqr(m.pProduct, pA, m.n);
     vRedcN(m, pR, m.pProduct);
@@ -198,12 +215,17 @@ inline void vModSub(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
     const mp_limb_t ulD = pA[0] - pB[0];
     pR[0] = pA[0] < pB[0] ? ulD + m.pN[0] : ulD;
   } else if constexpr (kLimbs == 2) {
-    const QvU128 a = (QvU128(pA[1]) << 64) | pA[0];
-    const QvU128 b = (QvU128(pB[1]) << 64) | pB[0];
-    const QvU128 n = (QvU128(m.pN[1]) << 64) | m.pN[0];
-    const QvU128 d = a - b + (n & (0 - QvU128(a < b)));
-    pR[0] = static_cast<mp_limb_t>(d);
-    pR[1] = static_cast<mp_limb_t>(d >> 64);
+    using ull = unsigned long long;
+    ull d0, d1, e0, e1;
+    unsigned char c = _subborrow_u64(0, pA[0], pB[0], &d0);
+    c = _subborrow_u64(c, pA[1], pB[1], &d1);
+    // On a borrow add N back: the mask keeps the choice out of the branch
+    // predictor, which sees a sign at random.
+    const ull ulMask = 0 - static_cast<ull>(c);
+    c = _addcarry_u64(0, d0, m.pN[0] & ulMask, &e0);
+    _addcarry_u64(c, d1, m.pN[1] & ulMask, &e1);
+    pR[0] = e0;
+    pR[1] = e1;
   } else {
     if (mpn_sub_n(pR, pA, pB, m.n)) mpn_add_n(pR, pR, m.pN, m.n);
   }
