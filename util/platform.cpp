@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -64,4 +65,20 @@ const QvPlatform& systemPlatform() { return kSystem; }
 
 void vSetPlatform(const QvPlatform* pReplacement) {
   s_current = pReplacement ? *pReplacement : kSystem;
+}
+
+void vAdviseLargePages(void* pv, std::size_t nBytes) {
+#ifdef MADV_HUGEPAGE
+  // madvise wants whole pages: advise the pages wholly inside the range.
+  const long lPageSize = sysconf(_SC_PAGESIZE);
+  if (lPageSize <= 0) return;
+  const uintptr_t ulMask = static_cast<uintptr_t>(lPageSize) - 1;
+  const uintptr_t ulFirst = (reinterpret_cast<uintptr_t>(pv) + ulMask) & ~ulMask;
+  const uintptr_t ulEnd = (reinterpret_cast<uintptr_t>(pv) + nBytes) & ~ulMask;
+  if (ulEnd > ulFirst)
+    madvise(reinterpret_cast<void*>(ulFirst), ulEnd - ulFirst, MADV_HUGEPAGE);
+#else
+  (void)pv;
+  (void)nBytes;
+#endif
 }

@@ -9,6 +9,7 @@
 #ifndef QUORVEL_UTIL_PLATFORM_H
 #define QUORVEL_UTIL_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 
 struct QvPlatform {
@@ -32,5 +33,11 @@ void vSetPlatform(const QvPlatform* pReplacement);
 
 // The system's own entries, for tests that replace only some of them.
 const QvPlatform& systemPlatform();
+
+// Asks the system to back the memory [pv, pv + nBytes) with large pages
+// where it can (transparent huge pages on Linux), so that first touching a
+// multi-gigabyte array takes a few thousand page faults, not a million.  A
+// hint only: it changes no contents and may do nothing.
+void vAdviseLargePages(void* pv, std::size_t nBytes);
 
 #endif

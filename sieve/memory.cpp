@@ -1,0 +1,27 @@
+// sieve/memory.cpp - the available-memory query and the sieve's allocator.
+#include "sieve/memory.h"
+
+#include <cstdlib>
+
+#include "sieve.h"
+#include "util/platform.h"
+
+namespace {
+
+// A sieve array of gigabytes is touched once from end to end; with small
+// pages that first touch costs a page fault every 4 KiB.
+void* pvMallocLargePages(std::size_t nBytes) {
+  void* pv = std::malloc(nBytes);
+  if (pv != nullptr && nBytes >= (std::size_t{4} << 20)) vAdviseLargePages(pv, nBytes);
+  return pv;
+}
+
+}  // namespace
+
+void* (*pvSieveAlloc)(std::size_t) = pvMallocLargePages;
+
+uint32_t __ulPhysicalMemoryAvailable() {
+  // A 32-bit memory-status query saturates at 4 GiB - 1; so does this one.
+  const uint64_t ullBytes = platform().ullAvailableMemory();
+  return ullBytes > 4294967295u ? 4294967295u : static_cast<uint32_t>(ullBytes);
+}

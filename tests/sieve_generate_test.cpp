@@ -1,0 +1,180 @@
+// Tests of vGenPrimesSieve: limits, segmenting, sizing by the reported
+// memory, and the halving of a refused sieve array.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "sieve.h"
+#include "sieve/memory.h"
+#include "util/platform.h"
+
+namespace {
+
+std::vector<uint32_t> ReferencePrimes(uint32_t ulLimit) {
+  std::vector<bool> composite(ulLimit + 1, false);
+  std::vector<uint32_t> primes;
+  for (uint64_t n = 2; n <= ulLimit; ++n) {
+    if (composite[n]) continue;
+    primes.push_back(static_cast<uint32_t>(n));
+    for (uint64_t m = n * n; m <= ulLimit; m += n) composite[m] = true;
+  }
+  return primes;
+}
+
+// What the memory query reports and which array sizes the heap grants,
+// with a record of the sizes asked for.
+uint64_t s_ullMemory;
+size_t s_nLargestGranted;
+std::vector<size_t> s_requests;
+
+uint64_t ullFakeMemory() { return s_ullMemory; }
+
+void* pvFakeAlloc(size_t nBytes) {
+  s_requests.push_back(nBytes);
+  return nBytes <= s_nLargestGranted ? std::malloc(nBytes) : nullptr;
+}
+
+class GenPrimesSieve : public testing::Test {
+ protected:
+  void SetUp() override {
+    s_requests.clear();
+    pvSystemAlloc_ = pvSieveAlloc;
+  }
+  void TearDown() override {
+    vSetPlatform(nullptr);
+    pvSieveAlloc = pvSystemAlloc_;
+  }
+  // Installs a memory report of ullBytes and a heap that grants at most
+  // nLargest bytes at once.
+  void Fake(uint64_t ullBytes, size_t nLargest = SIZE_MAX) {
+    s_ullMemory = ullBytes;
+    s_nLargestGranted = nLargest;
+    QvPlatform fake = systemPlatform();
+    fake.ullAvailableMemory = ullFakeMemory;
+    vSetPlatform(&fake);
+    pvSieveAlloc = pvFakeAlloc;
+  }
+  // Runs the sieve and checks the limits written back and the table
+  // against the oracle.  Past the count (and past the 6677 entries the
+  // first phase may use) the table is left as it was: the segments write no
+  // terminator and nothing beyond the last prime.
+  void Check(uint32_t ulN, uint32_t ulMax, uint32_t ulWantN, uint32_t ulWantMax) {
+    const uint32_t kulUntouched = 0xDEADBEEF;
+    const uint32_t ulFree = std::max<uint32_t>(ulWantN + 1, 6677);
+    std::vector<uint32_t> table(ulFree + 64, kulUntouched);
+    vGenPrimesSieve(table.data(), &ulN, &ulMax);
+    for (uint32_t k = ulFree; k < table.size(); ++k) ASSERT_EQ(table[k], kulUntouched) << k;
+    EXPECT_EQ(ulN, ulWantN);
+    EXPECT_EQ(ulMax, ulWantMax);
+    const std::vector<uint32_t> want = ReferencePrimes(ulWantMax);
+    ASSERT_EQ(want.size(), ulWantN);
+    EXPECT_EQ(table[0], 0u);
+    for (uint32_t k = 1; k <= ulWantN; ++k) ASSERT_EQ(table[k], want[k - 1]) << "k=" << k;
+  }
+
+ private:
+  void* (*pvSystemAlloc_)(size_t) = nullptr;
+};
+
+TEST_F(GenPrimesSieve, LimitsAndClamps) {
+  const struct { uint32_t n, max, wantN, wantMax; } cases[] = {
+      {0, 0, 6543, 65537},        // never fewer than the primes up to 65537
+      {6542, 65536, 6543, 65537},
+      {6544, 0, 6544, 65539},
+      {7021, 0, 7021, 70913},     // the estimate's constant changes at 7022
+      {7022, 0, 7022, 70919},
+      {10000, 0, 10000, 104729},  // the count wins
+      {10000, 104728, 10000, 104729},
+      {0, 1000000, 78498, 999983},  // the range wins
+      {1000, 1000000, 78498, 999983},
+      {0, 999983, 78498, 999983},
+      {0, 999982, 78497, 999979},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ulN=" << c.n << " ulMax=" << c.max);
+    Check(c.n, c.max, c.wantN, c.wantMax);
+  }
+}
+
+// With little memory the table is built in many segments; each is sieved
+// with the primes the earlier ones stored, and the limits are met within a
+// segment as they are within one.
+TEST_F(GenPrimesSieve, ManySegmentsGiveTheSameTable) {
+  for (uint64_t ullMemory : {64000ull, 100000ull, 131071ull, 2000002ull}) {
+    SCOPED_TRACE(testing::Message() << "memory " << ullMemory);
+    s_requests.clear();
+    Fake(ullMemory);
+    Check(0, 1000000, 78498, 999983);
+    Check(78498, 0, 78498, 999983);
+    Check(10000, 0, 10000, 104729);
+    ASSERT_EQ(s_requests.size(), 3u);
+    EXPECT_EQ(s_requests[0], std::min<uint64_t>(ullMemory / 2, 500001));
+  }
+}
+
+// The array never exceeds what the range or the wanted count needs.
+TEST_F(GenPrimesSieve, SizedByRangeOrEstimatedCount) {
+  Fake(4000000000ull);
+  Check(0, 1000000, 78498, 999983);
+  Check(100000, 0, 100000, 1299709);
+  // f = 1000001 / 2 + 1; e = n (ln n + ln ln n - 0.9385) / 2 + 2 for n = 1e5,
+  // rounded up (python3: math.ceil(1e5*(math.log(1e5)+math.log(math.log(1e5))-0.9385)/2+2)).
+  EXPECT_EQ(s_requests, (std::vector<size_t>{500001, 650897}));
+}
+
+// A 64-bit machine reports more than a 32-bit query can: it saturates.
+TEST_F(GenPrimesSieve, MemoryReportSaturatesAt32Bits) {
+  Fake(24ull << 30);
+  EXPECT_EQ(__ulPhysicalMemoryAvailable(), 4294967295u);
+  Fake(4294967296ull);
+  EXPECT_EQ(__ulPhysicalMemoryAvailable(), 4294967295u);
+  Fake(4294967295ull);
+  EXPECT_EQ(__ulPhysicalMemoryAvailable(), 4294967295u);
+  Fake(123456789);
+  EXPECT_EQ(__ulPhysicalMemoryAvailable(), 123456789u);
+  vSetPlatform(nullptr);
+  EXPECT_GT(__ulPhysicalMemoryAvailable(), 0u);
+}
+
+// Fault mended: with almost no memory reported the first size was half of
+// it, down to 0, and a span of 2 * 0 - 2 wrapped to the whole 32-bit range.
+// The first size now has the same 32000-byte floor as the retries.
+TEST_F(GenPrimesSieve, FirstSizeHasTheRetryFloor) {
+  for (uint64_t ullMemory : {0ull, 1ull, 2ull, 63999ull}) {
+    SCOPED_TRACE(testing::Message() << "memory " << ullMemory);
+    s_requests.clear();
+    Fake(ullMemory);
+    Check(0, 1000000, 78498, 999983);
+    EXPECT_EQ(s_requests, std::vector<size_t>{32000});
+  }
+}
+
+TEST_F(GenPrimesSieve, RefusedArrayIsHalvedUntilGranted) {
+  Fake(4000000000ull, 62500);
+  Check(0, 1000000, 78498, 999983);
+  EXPECT_EQ(s_requests, (std::vector<size_t>{500001, 250000, 125000, 62500}));
+}
+
+TEST_F(GenPrimesSieve, SmallestGrantedArrayIs32000Bytes) {
+  Fake(0, 32000);
+  Check(0, 2000000, 148933, 1999993);
+  EXPECT_EQ(s_requests, std::vector<size_t>{32000});
+}
+
+using GenPrimesSieveDeathTest = GenPrimesSieve;
+
+TEST_F(GenPrimesSieveDeathTest, NoArrayEvenAt32000BytesIsFatal) {
+  const char* szMessage = "^\n ERROR: uchSieve malloc failed in vGenPrimesSieve\\.\n$";
+  std::vector<uint32_t> table(80000);
+  uint32_t ulN = 0, ulMax = 1000000;
+  // 500001, 250000, 125000 and 62500 refused; 31250 is below the floor.
+  Fake(4000000000ull, 62499);
+  EXPECT_EXIT(vGenPrimesSieve(table.data(), &ulN, &ulMax), testing::ExitedWithCode(1),
+              szMessage);
+  Fake(0, 31999);
+  EXPECT_EXIT(vGenPrimesSieve(table.data(), &ulN, &ulMax), testing::ExitedWithCode(1),
+              szMessage);
+}
+
+}  // namespace
