@@ -108,8 +108,10 @@ void vExpectedInteger(mpz_t mpz, long double x) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string sText(reinterpret_cast<const char*>(data),
-                          strnlen(reinterpret_cast<const char*>(data), size));
+  // (the replayer passes a null pointer for an empty file)
+  const std::string sText = size == 0 ? std::string()
+      : std::string(reinterpret_cast<const char*>(data),
+                    strnlen(reinterpret_cast<const char*>(data), size));
   const char* szText = sText.c_str();
 
   char* pchEnd = nullptr;
