@@ -2,8 +2,9 @@
 // Miller-Rabin test to base 2, then the Lucas-Selfridge test (standard form)
 // or the strong Lucas-Selfridge test (strong form).
 #include "primality.h"
+#include "primality/lucas_ladder.h"
 
-int iBPSW(const mpz_t mpzN, int iStrong) {
+int iBPSWBy(const mpz_t mpzN, int iStrong, QvLadder eLadder) {
   if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
   if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
   if (mpz_even_p(mpzN)) return 0;
@@ -12,5 +13,8 @@ int iBPSW(const mpz_t mpzN, int iStrong) {
   if (ulDiv == 1) return 1;
   if (ulDiv >= 2) return 0;
   if (!iMillerRabin(mpzN, 2)) return 0;
-  return iStrong ? iStrongLucasSelfridge(mpzN) : iLucasSelfridge(mpzN);
+  return iStrong ? iStrongLucasSelfridgeBy(mpzN, eLadder)
+                 : iLucasSelfridgeBy(mpzN, eLadder);
 }
+
+int iBPSW(const mpz_t mpzN, int iStrong) { return iBPSWBy(mpzN, iStrong, kLadderV); }

@@ -30,4 +30,17 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t lD, int32_t lQ,
 int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int64_t llD,
                              int iEps, mp_size_t nMinLimbs = 0);
 
+// Which ladder a Lucas test runs once its parameters are fixed: the V
+// ladder above, as the library's tests do, or the plain ladder of
+// lucas_reference.h, as the reference for the unit tests and the benchmark.
+enum QvLadder { kLadderV, kLadderPlain };
+
+// The Lucas-Selfridge, strong Lucas-Selfridge, extra strong Lucas and
+// Baillie-PSW tests of primality.h with the ladder chosen: identical in
+// every exit, parameter search and verdict.
+int iLucasSelfridgeBy(const mpz_t mpzN, QvLadder eLadder);
+int iStrongLucasSelfridgeBy(const mpz_t mpzN, QvLadder eLadder);
+int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, QvLadder eLadder);
+int iBPSWBy(const mpz_t mpzN, int iStrong, QvLadder eLadder);
+
 #endif

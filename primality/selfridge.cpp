@@ -58,9 +58,3 @@ int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
   mpz_clear(mpzD);
   return iFound;
 }
-
-void vHalveMod(mpz_t mpzResult, mpz_t mpzSum, const mpz_t mpzN) {
-  if (mpz_odd_p(mpzSum)) mpz_add(mpzSum, mpzSum, mpzN);
-  mpz_fdiv_q_2exp(mpzSum, mpzSum, 1);
-  mpz_mod(mpzResult, mpzSum, mpzN);
-}

@@ -15,6 +15,7 @@
 
 #include "primality.h"
 #include "primality/lucas_ladder.h"
+#include "primality/lucas_reference.h"
 #include "primality/montgomery.h"
 #include "primality/selfridge.h"
 #include "tests/primality_z.h"
@@ -238,23 +239,32 @@ struct LadderCheck {
   }
 };
 
-// Below 10^5 in all three arithmetics, to 10^6 in the one-limb arithmetic
-// that N's width selects.
-TEST(VLadders, EveryOddNBelowAMillion) {
+// Every public test against its reference form for every N below 10^6, and
+// below 10^5 the ladders in the two- and three-limb arithmetics as well.
+TEST(VLadders, EveryNBelowAMillion) {
   LadderCheck c;
   Z N(0L);
-  const std::vector<mp_size_t> vnAll{0, 2, 3}, vnOwn{0};
-  for (long n = 3; n < 1000000; n += 2) {
-    const std::vector<mp_size_t>& vnLimbs = n < 100000 ? vnAll : vnOwn;
+  const std::vector<mp_size_t> vnPadded{2, 3};
+  for (long n = -8; n < 1000000; ++n) {
     mpz_set_si(N.z, n);
-    ASSERT_TRUE(c.bSelfridge(N.z, vnLimbs)) << c.szFail;
-    ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnLimbs)) << c.szFail;
+    ASSERT_EQ(iLucasSelfridge(N.z), iLucasSelfridgeBy(N.z, kLadderPlain)) << "LS N=" << n;
+    ASSERT_EQ(iStrongLucasSelfridge(N.z), iStrongLucasSelfridgeBy(N.z, kLadderPlain))
+        << "SLS N=" << n;
+    ASSERT_EQ(iExtraStrongLucas(N.z, 3), iExtraStrongLucasBy(N.z, 3, kLadderPlain))
+        << "XSL(3) N=" << n;
+    ASSERT_EQ(iBPSW(N.z, 0), iBPSWBy(N.z, 0, kLadderPlain)) << "BPSW N=" << n;
+    ASSERT_EQ(iBPSW(N.z, 1), iBPSWBy(N.z, 1, kLadderPlain)) << "SBPSW N=" << n;
     if (n % 16 == 1) {
       for (int32_t lBase : {5, 7, 46340})
-        ASSERT_TRUE(c.bExtraStrong(N.z, lBase, vnLimbs)) << c.szFail;
+        ASSERT_EQ(iExtraStrongLucas(N.z, lBase), iExtraStrongLucasBy(N.z, lBase, kLadderPlain))
+            << "XSL(" << lBase << ") N=" << n;
+    }
+    if (n >= 3 && n < 100000 && n % 2) {
+      ASSERT_TRUE(c.bSelfridge(N.z, vnPadded)) << c.szFail;
+      ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnPadded)) << c.szFail;
     }
   }
-  EXPECT_GT(c.iSelfridge, 300000);
+  EXPECT_GT(c.iSelfridge, 30000);
 }
 
 // N = p q with prime q = 1 (mod p + 1), so that N + 1 = 0 (mod p + 1) and p
@@ -291,7 +301,12 @@ TEST(VLadders, EdgesOfTheLimbWidths) {
   LadderCheck c;
   Z N(0L);
   std::vector<std::string> vs{"18446744073709551557", "340282366920938463463374607431768211297",
-                              "18446744073709551617", "340282366920938463463374607431768211457"};
+                              "18446744073709551617", "340282366920938463463374607431768211457",
+                              // Pseudoprimes of the tests' tables that pass the
+                              // extra strong test with base 3, and strong
+                              // Lucas-Selfridge ones.
+                              "3215031751", "3825123056546413051", "3317044064679887385961981",
+                              "318665857834031151167461", "5459", "5777", "10877"};
   for (int n : {1, 2, 3, 5, 16}) {
     for (int k : {1, 3, 5, 7, 9}) {
       mpz_set_ui(N.z, 0);
@@ -304,7 +319,8 @@ TEST(VLadders, EdgesOfTheLimbWidths) {
   }
   for (const std::string& s : vs) {
     mpz_set_str(N.z, s.c_str(), 10);
-    const std::vector<mp_size_t> vnLimbs{0, static_cast<mp_size_t>(mpz_size(N.z)) + 1};
+    const mp_size_t nOwn = static_cast<mp_size_t>(mpz_size(N.z));
+    const std::vector<mp_size_t> vnLimbs{0, nOwn + 1, nOwn + 3};
     EXPECT_TRUE(c.bSelfridge(N.z, vnLimbs)) << c.szFail;
     for (int32_t lBase : {3, 4, 10, 2147483647})
       EXPECT_TRUE(c.bExtraStrong(N.z, lBase, vnLimbs)) << c.szFail;
@@ -347,6 +363,9 @@ TEST(VLadders, RandomNumbersOf64To4096Bits) {
         ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnOwn)) << c.szFail << " bits " << ulBits;
         const int32_t lBase = static_cast<int32_t>(gmp_urandomb_ui(rs, 31));
         ASSERT_TRUE(c.bExtraStrong(N.z, lBase, vnOwn)) << c.szFail << " bits " << ulBits;
+        for (int iStrong : {0, 1})
+          ASSERT_EQ(iBPSW(N.z, iStrong), iBPSWBy(N.z, iStrong, kLadderPlain))
+              << "BPSW strong=" << iStrong << " bits " << ulBits;
       }
     }
   }
