@@ -23,6 +23,11 @@ install(FILES ${PROJECT_BINARY_DIR}/quorvelConfig.cmake
               ${PROJECT_SOURCE_DIR}/cmake/FindGMP.cmake
         DESTINATION ${_cmakedir})
 
+# The .pc file finds its prefix from where it lies, so an installed tree can
+# be moved (or installed with --prefix at install time) and still work.
+file(RELATIVE_PATH QUORVEL_PC_PREFIX_FROM_PCDIR
+     "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" QUORVEL_PC_PREFIX_FROM_PCDIR "${QUORVEL_PC_PREFIX_FROM_PCDIR}")
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(QUORVEL_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 else()

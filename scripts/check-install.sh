@@ -4,11 +4,10 @@
 # package and through pkg-config, and the examples; shows the manual page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_FUZZ=OFF >/dev/null
+cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_FUZZ=OFF -DQUORVEL_EXAMPLES=OFF >/dev/null
 cmake --build "$work/build" -j"$(nproc)" >/dev/null
 cmake --install "$work/build" --prefix "$prefix" >/dev/null
 
@@ -23,12 +22,10 @@ g++ -std=c++17 consumer/consumer.cpp -o "$work/consumer_pc" \
   $(pkg-config --cflags quorvel) $(pkg-config --static --libs quorvel)
 "$work/consumer_pc"
 
-if [ -d examples ]; then
-  echo "== examples against the installed library"
-  cmake -S examples -B "$work/examples" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-  cmake --build "$work/examples" >/dev/null
-  (cd "$work/examples" && QUORVEL_EXAMPLES_DATA="$root/examples" ctest --output-on-failure)
-fi
+echo "== examples against the installed library"
+cmake -S examples -B "$work/examples" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/examples" >/dev/null
+(cd "$work/examples" && ctest --output-on-failure)
 
 echo "== manual page"
 MANPAGER=cat man -l "$prefix/share/man/man1/quorvel.1" | head -n 5
