@@ -29,28 +29,36 @@ void vFormVerdicts(QvVerdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
   pVerdicts->iXSL3 = iExtraStrongLucas(mpzN, 3);
 }
 
+QvFormVerdictsFn pfnFormVerdicts = vFormVerdicts;
+
+QvJudgement iClassifyVerdicts(const QvVerdicts* pVerdicts) {
+  const QvVerdicts& v = *pVerdicts;
+  if (v.iReference && !(v.iBPSW && v.iSBPSW && v.iMR2 && v.iLS && v.iSLS && v.iXSL3))
+    return kJudgedReportA;
+  if (!v.iReference && v.iBPSW) return kJudgedReportB;
+  return kJudgedTallied;
+}
+
+void vTallyVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies) {
+  const QvVerdicts& v = *pVerdicts;
+  if (v.iReference) return;  // a reference prime is nobody's pseudoprime
+  pTallies->ulFermat += v.iFermat2 != 0;
+  pTallies->ulMillerRabin += v.iMR2 != 0;
+  pTallies->ulLucasSelfridge += v.iLS != 0;
+  pTallies->ulStrongLucasSelfridge += v.iSLS != 0;
+  pTallies->ulExtraStrongLucas += v.iXSL3 != 0;
+  pTallies->ulStrongBPSW += v.iSBPSW != 0;
+}
+
 QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
                            const mpz_t mpzN, const mpz_t mpzOffset,
                            const char* szArg1, FILE* fp) {
-  const QvVerdicts& v = *pVerdicts;
-  if (v.iReference &&
-      !(v.iBPSW && v.iSBPSW && v.iMR2 && v.iLS && v.iSLS && v.iXSL3)) {
-    vReport(fp, 'A', pVerdicts, mpzN, mpzOffset, szArg1);
-    return kJudgedReportA;
-  }
-  if (!v.iReference && v.iBPSW) {
-    vReport(fp, 'B', pVerdicts, mpzN, mpzOffset, szArg1);
-    return kJudgedReportB;
-  }
-  if (!v.iReference) {
-    pTallies->ulFermat += v.iFermat2 != 0;
-    pTallies->ulMillerRabin += v.iMR2 != 0;
-    pTallies->ulLucasSelfridge += v.iLS != 0;
-    pTallies->ulStrongLucasSelfridge += v.iSLS != 0;
-    pTallies->ulExtraStrongLucas += v.iXSL3 != 0;
-    pTallies->ulStrongBPSW += v.iSBPSW != 0;
-  }
-  return kJudgedTallied;
+  const QvJudgement iJudged = iClassifyVerdicts(pVerdicts);
+  if (iJudged == kJudgedTallied)
+    vTallyVerdicts(pVerdicts, pTallies);
+  else
+    vReport(fp, iJudged == kJudgedReportA ? 'A' : 'B', pVerdicts, mpzN, mpzOffset, szArg1);
+  return iJudged;
 }
 
 void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
@@ -58,7 +66,7 @@ void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
                   QvTallies* pTallies) {
   QvVerdicts verdicts;
   verdicts.iReference = iReference;
-  vFormVerdicts(&verdicts, mpzN, mpzFermat, mpzTwo);
+  pfnFormVerdicts(&verdicts, mpzN, mpzFermat, mpzTwo);
   if (iJudgeVerdicts(&verdicts, pTallies, mpzN, mpzOffset, szArg1, stderr) != kJudgedTallied)
     std::exit(0);  // a report ends the run; the exit handler adds the newline
 }

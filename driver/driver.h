@@ -10,6 +10,7 @@
 #ifndef QUORVEL_DRIVER_DRIVER_H
 #define QUORVEL_DRIVER_DRIVER_H
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <gmp.h>
@@ -91,6 +92,22 @@ enum QvJudgement {
 void vFormVerdicts(QvVerdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
                    const mpz_t mpzTwo);
 
+// The function the survey forms its verdicts with: vFormVerdicts, unless a
+// test installs a stand-in that injects a disagreement at chosen N.  With
+// several workers it is called from all of them at once, so a stand-in must
+// be safe for that; it is installed before the scan and not changed during.
+using QvFormVerdictsFn = void (*)(QvVerdicts* pVerdicts, const mpz_t mpzN,
+                                  mpz_t mpzFermat, const mpz_t mpzTwo);
+extern QvFormVerdictsFn pfnFormVerdicts;
+
+// What the judgement below makes of the verdicts, without writing anything
+// or counting: report A, report B, or a candidate to tally.
+QvJudgement iClassifyVerdicts(const QvVerdicts* pVerdicts);
+
+// Adds a composite (reference verdict 0) to the tally of each test that
+// passed it; a reference prime adds nothing.
+void vTallyVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies);
+
 // Judges the verdicts: writes report A or B to fp (nothing else happens
 // then), or adds the composite to the tallies.  szArg1 is the first
 // argument's text as typed, offset is N - LB - 1.
@@ -98,7 +115,8 @@ QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
                            const mpz_t mpzN, const mpz_t mpzOffset,
                            const char* szArg1, FILE* fp);
 
-// The battery step of the scan: forms the verdicts, judges them with the
+// The battery step of the single-threaded scan: forms the verdicts (through
+// pfnFormVerdicts), judges them with the
 // reports on standard error, and ends the process with status 0 after a
 // report.
 void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
@@ -135,5 +153,30 @@ void vSummary(FILE* fpOut, FILE* fpErr, const QvInterval* pInterval,
 // Report A or B (chKind 'A' or 'B') on fp for N, whole, with its line clear.
 void vReport(FILE* fp, char chKind, const QvVerdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1);
+
+// --------------------------------------------------------------- workers --
+
+// The cores this process may run on (its CPU affinity; the hardware's count
+// where that is not known; at least 1).
+int iAvailableCores();
+
+// The number of worker threads asked for by the text of QUORVEL_THREADS:
+// null, empty or "1" gives 1 (the single-threaded scan); "0" one worker per
+// available core; any other text of decimal digits only that many workers,
+// at most 1024.  Any other text (a sign, blanks, a fraction, letters) counts
+// as 1.
+int iWorkerCount(const char* szThreads);
+
+// The scan with iWorkers (>= 2) worker threads, from the interval's first
+// candidate: the same progress lines on fpErr, and the same summary on fpOut
+// or the same report on fpErr, as the single-threaded scan writes, except
+// for the times.  Does not change *pInterval; szArg1 is the first argument's
+// text for a report.  *piSignal is the signal flag, set only by the handler
+// on the calling thread (the workers block the survey's signals).  Returns
+// the exit status: 0 after the summary or a report, or the signal's number.
+// Fatal, status 1, when no worker thread can be started.
+int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
+                  FILE* fpOut, FILE* fpErr, double lfT0,
+                  const volatile std::sig_atomic_t* piSignal);
 
 #endif

@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
   QvTallies tallies = {};
 
   std::fputc('\n', stderr);
+  // QUORVEL_THREADS asks for worker threads; their output is this loop's.
+  const int iWorkers = iWorkerCount(std::getenv("QUORVEL_THREADS"));
+  if (iWorkers > 1)
+    return iParallelScan(&interval, argv[1], iWorkers, stdout, stderr, lfT0, &g_iSignal);
   while (mpz_cmp(mpzN, interval.mpzUB) <= 0) {
     if (g_iSignal) std::exit(g_iSignal);
     if (mpz_fdiv_ui(interval.mpzOffset, interval.ulUF) == 0)
