@@ -1,0 +1,282 @@
+// The scripts that spread a survey over machines: quorvel-split cuts an
+// interval into consecutive sub-intervals as quorvel normalises it,
+// GNU parallel or the Slurm task script runs them, quorvel-merge adds them up
+// into the summary one run of the whole writes (time masked), refuses plans
+// and outputs that do not add up, and passes the smallest report through.
+// The GNU parallel case is skipped when parallel is not installed.
+#include "driver_spawn.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using qvtest::maskTime;
+
+const std::string kScripts = QUORVEL_TEST_DATA "/../../scripts";
+
+struct Shell {
+  int iExit;
+  std::string out, err;
+};
+
+std::string szRead(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void vWrite(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+// Words of a command line, each quoted for the shell.
+std::string szQuoted(const std::vector<std::string>& words) {
+  std::string s;
+  for (const auto& w : words) {
+    std::string q = "'";
+    for (char ch : w) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    s += (s.empty() ? "" : " ") + q + "'";
+  }
+  return s;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+class DriverDistribute : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    unsetenv("QUORVEL_THREADS");
+    unsetenv("COLUMNS");
+    char szTemplate[] = "/tmp/quorvel-distribute-XXXXXX";
+    ASSERT_NE(mkdtemp(szTemplate), nullptr);
+    dir = szTemplate;
+  }
+  void TearDown() override { run("rm -rf " + szQuoted({dir})); }
+
+  // Runs a shell command line in the test's folder.
+  Shell run(const std::string& cmd) {
+    std::string o = dir + "/.out", e = dir + "/.err";
+    int iStatus = std::system(("cd " + szQuoted({dir}) + " && { " + cmd + " ; } >" + o +
+                               " 2>" + e).c_str());
+    return {WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1, szRead(o), szRead(e)};
+  }
+
+  // quorvel-split with the test's program and folder "parts".
+  Shell split(const std::string& szParts, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
+                                      "--out", "parts", szParts};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(szQuoted(words));
+  }
+
+  Shell merge() { return run(szQuoted({kScripts + "/quorvel-merge", "plan"})); }
+
+  // Splits into the file "plan" and runs its lines one after the other.
+  void splitAndRun(const std::string& szParts, const std::vector<std::string>& args) {
+    Shell s = split(szParts, args);
+    ASSERT_EQ(s.iExit, 0) << s.err;
+    vWrite(dir + "/plan", s.out);
+    ASSERT_EQ(run("bash plan").iExit, 0);
+  }
+};
+
+// The sub-intervals of a plan: (LB, UB) of each line.
+std::vector<std::pair<long long, long long>> planBounds(const std::string& plan) {
+  std::vector<std::pair<long long, long long>> v;
+  for (const auto& l : lines(plan)) {
+    std::istringstream in(l);
+    std::string prog, lb, ub;
+    in >> prog >> lb >> ub;
+    v.emplace_back(std::stoll(lb), std::stoll(ub));
+  }
+  return v;
+}
+
+TEST_F(DriverDistribute, SplitTilesTheIntervalQuorvelReads) {
+  // Each whole interval is the one quorvel's own summary shows.
+  struct {
+    const char* szParts;
+    std::vector<std::string> args;
+  } const kCases[] = {
+      {"8", {"1000", "100"}},      // a length: 1000..1100
+      {"5", {"100", "-50"}},       // swapped: 50..100
+      {"7", {"100000"}},           // one argument: 0..100000
+      {"4", {"2", "2"}},           // no candidate: one part
+      {"9", {"3", "2"}},           // 3..5: no more parts than integers
+      {"6", {"-1000", "5000"}},
+      {"4", {"0x100", "0b11111111111"}},  // 256..2047
+      {"5", {"1.5e3", "1e4", "7"}},
+      {"3", {"+20", "010"}},       // 20 and octal 8: a length, 20..28
+  };
+  for (const auto& c : kCases) {
+    Shell s = split(c.szParts, c.args);
+    ASSERT_EQ(s.iExit, 0) << c.args[0] << ": " << s.err;
+    auto parts = planBounds(s.out);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_LE(parts.size(), static_cast<size_t>(std::stoi(c.szParts)));
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_LE(parts[i].first, parts[i].second) << c.args[0];
+      if (i > 0) {
+        EXPECT_EQ(parts[i].first, parts[i - 1].second + 1) << c.args[0];
+      }
+    }
+    auto whole = qvtest::runQuorvel(c.args);
+    std::string head = "\r LB=" + std::to_string(parts.front().first) +
+                       "   UB=" + std::to_string(parts.back().second) + "   Pix=";
+    EXPECT_EQ(whole.out.rfind(head, 0), 0u) << c.args[0] << ": " << whole.out;
+    // The UF argument is passed on as typed.
+    if (c.args.size() == 3) {
+      EXPECT_NE(lines(s.out)[0].find(" 7 >"), std::string::npos) << s.out;
+    }
+  }
+}
+
+TEST_F(DriverDistribute, SplitRefusesWhatQuorvelReadsOtherwise) {
+  struct {
+    std::vector<std::string> args;
+    const char* szMessage;
+  } const kCases[] = {
+      {{"4", "1.234567890123456789e25", "10"}, "more than 17 significant digits"},
+      {{"4", "2.5", "10"}, "not an integer"},
+      {{"4", "ten", "10"}, "not an integer"},
+      {{"4", "36893488147419103233"}, "not held exactly by a long double"},  // 2^65 + 1
+      {{"0", "1", "10"}, "PARTS must be a positive integer"},
+      {{"4", "-5"}, "empty interval"},
+  };
+  for (const auto& c : kCases) {
+    Shell s = split(c.args[0], std::vector<std::string>(c.args.begin() + 1, c.args.end()));
+    EXPECT_EQ(s.iExit, 1) << c.args[1];
+    EXPECT_NE(s.err.find(c.szMessage), std::string::npos) << s.err;
+    EXPECT_EQ(s.out, "") << c.args[1];
+  }
+}
+
+TEST_F(DriverDistribute, SplitRunMergeWithGnuParallel) {
+  if (run("command -v parallel").iExit != 0)
+    GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel): "
+                    "split-run-merge with it is not tested";
+  struct {
+    const char* szParts;
+    std::vector<std::string> args;
+  } const kCases[] = {
+      {"8", {"0", "200000"}},
+      {"7", {"100000"}},
+      {"3", {"100", "-50"}},
+      {"4", {"2047", "3277", "1"}},              // both ends base-2 strong pseudoprimes
+      {"6", {"1e20", "40000"}},                  // length mode
+      {"5", {"9999999999999990000", "20000"}},   // parts on both sides of 10^19
+  };
+  for (const auto& c : kCases) {
+    Shell s = split(c.szParts, c.args);
+    ASSERT_EQ(s.iExit, 0) << s.err;
+    vWrite(dir + "/plan", s.out);
+    Shell p = run("parallel -j4 <plan");
+    ASSERT_EQ(p.iExit, 0) << p.err;
+    Shell m = merge();
+    EXPECT_EQ(m.iExit, 0) << m.err;
+    EXPECT_EQ(m.err, "");
+    auto whole = qvtest::runQuorvel(c.args);
+    EXPECT_EQ(maskTime(m.out), maskTime(whole.out)) << c.args[0];
+    run("rm -rf parts");
+  }
+}
+
+TEST_F(DriverDistribute, SlurmTasksRunTheirLines) {
+  Shell s = split("5", {"1e20", "20000"});
+  ASSERT_EQ(s.iExit, 0);
+  vWrite(dir + "/plan", s.out);
+  const std::string szTask = szQuoted({"bash", kScripts + "/quorvel-slurm.sh", "plan"});
+  for (int i = 1; i <= 5; ++i)
+    ASSERT_EQ(run("SLURM_ARRAY_TASK_ID=" + std::to_string(i) + " SLURM_CPUS_PER_TASK=2 " +
+                  szTask).iExit, 0);
+  Shell m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(maskTime(m.out), maskTime(qvtest::runQuorvel({"1e20", "20000"}).out));
+  // Outside a job array, or past the plan's end.
+  Shell e = run("unset SLURM_ARRAY_TASK_ID; " + szTask);
+  EXPECT_NE(e.iExit, 0);
+  EXPECT_NE(e.err.find("SLURM_ARRAY_TASK_ID"), std::string::npos) << e.err;
+  e = run("SLURM_ARRAY_TASK_ID=6 " + szTask);
+  EXPECT_EQ(e.iExit, 1);
+  EXPECT_NE(e.err.find("has no line 6"), std::string::npos) << e.err;
+}
+
+TEST_F(DriverDistribute, MergeRefusesWhatDoesNotAddUp) {
+  splitAndRun("3", {"0", "3000"});
+  const std::string plan = szRead(dir + "/plan");
+  const auto l = lines(plan);
+  ASSERT_EQ(l.size(), 3u);
+  struct {
+    std::string plan;
+    const char* szBefore;  // a shell command run first
+    const char* szMessage;
+  } const kCases[] = {
+      {l[0] + "\n" + l[2] + "\n", "true", "do not tile"},
+      {plan + l[1] + "\n", "true", "do not tile"},  // a part twice
+      {plan, "mv parts/part-0002.out parts/moved", "neither a summary"},
+      {plan, "cp parts/part-0001.out parts/part-0002.out", "for another interval"},
+      {plan + "echo hello\n", "true", "not a line of quorvel-split"},
+  };
+  for (const auto& c : kCases) {
+    vWrite(dir + "/plan", c.plan);
+    run(c.szBefore);
+    Shell m = merge();
+    EXPECT_EQ(m.iExit, 1) << c.szMessage;
+    EXPECT_NE(m.err.find(c.szMessage), std::string::npos) << m.err;
+    EXPECT_EQ(m.out, "");
+    vWrite(dir + "/plan", plan);
+    ASSERT_EQ(run("bash plan").iExit, 0);
+  }
+}
+
+TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
+  // No real counterexample is within reach, so runs 2 and 3 get the files a
+  // report would leave: standard output holds the lone newline, standard
+  // error the progress lines and the report after its line clear.
+  splitAndRun("3", {"0", "3000"});
+  const std::string szClear = qvtest::clearLine();
+  const std::string szReport2 =
+      szClear +
+      "\r 1009 = 1002 + 7 appears to be an mpz_spsp13 pseudoprime.\n"
+      "  MPZ13=1  BPSW=1  SBPSW=1\n Fermat2=1  MR2=1  LS=1  SLS=1    XSL(3)=0";
+  const std::string szReport3 =
+      szClear +
+      "\r 2047 = 2001 + 46 is a Baillie-PSW pseudoprime!!!\n"
+      "  MPZ13=0  BPSW=1  SBPSW=0\n Fermat2=1  MR2=1  LS=1  SLS=0    XSL(3)=0\n"
+      "\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.";
+  vWrite(dir + "/parts/part-0002.out", "\n");
+  vWrite(dir + "/parts/part-0002.err",
+         "\n" + szClear + "\r LB=1002   UB=1002   Pix=0   T=0.001 sec" + szReport2);
+  vWrite(dir + "/parts/part-0003.out", "\n");
+  vWrite(dir + "/parts/part-0003.err", "\n" + szReport3);
+  Shell m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, "\n");
+  EXPECT_EQ(m.err, "\n" + szReport2);
+  // Run 3's report alone, also in a narrow console.
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  const std::string szNarrow = "\r\r" + szReport3.substr(szClear.size());
+  vWrite(dir + "/parts/part-0003.out", "\n");
+  vWrite(dir + "/parts/part-0003.err", "\n" + szNarrow);
+  m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.err, "\n" + szNarrow);
+  // A report with a missing run below it proves nothing.
+  run("rm parts/part-0001.out");
+  m = merge();
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("neither a summary"), std::string::npos) << m.err;
+}
+
+}  // namespace
