@@ -60,7 +60,9 @@ columns() {
   env COLUMNS="$1" "$Q" 100 >/dev/null 2>"$T/err" || status=$?
   local blanks
   blanks=$(awk 'BEGIN { RS = "\r" } NR == 2 { print length($0); exit }' "$T/err")
-  row "COLUMNS=\`$1\`" "status $status; each line clear writes ${blanks:-0} blanks between its two carriage returns"
+  local label="COLUMNS=\`$1\`"
+  [[ -z $1 ]] && label="COLUMNS set, empty"
+  row "$label" "status $status; each line clear writes ${blanks:-0} blanks between its two carriage returns"
 }
 
 expr_row() {
