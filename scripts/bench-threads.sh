@@ -6,7 +6,7 @@
 #   scripts/bench-threads.sh [BINARY] [LENGTH]
 #
 # BINARY defaults to build/quorvel, LENGTH (the dN of "quorvel 1e20 dN") to
-# 2000000, a million candidates.  Worker counts above the available cores
+# 10000000, five million candidates.  Worker counts above the available cores
 # are skipped.  Every run's summary (time masked) must equal the
 # single-threaded one, or the script fails.  The machine's load is printed
 # before and after: other work on the machine lowers the ratios, most of all
@@ -14,7 +14,7 @@
 set -euo pipefail
 
 BIN=${1:-build/quorvel}
-LENGTH=${2:-2000000}
+LENGTH=${2:-10000000}
 [[ -x "$BIN" ]] || { echo "bench-threads: no program $BIN" >&2; exit 1; }
 CORES=$(nproc)
 mask() { sed 's/T=[0-9]*\.[0-9][0-9][0-9] sec/T=# sec/'; }
