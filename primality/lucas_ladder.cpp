@@ -30,7 +30,10 @@
 // with W_d = W_e W_{e+1} - P' and W_{2k} = W_k^2 - 2.  When a prime p
 // divides both Q and N, U_{k+1} = U_k - Q U_{k-1} = U_k and likewise for V
 // modulo p, so U_k = V_k = 1 (mod p) for all k >= 1: no term either test
-// examines is 0 modulo N, and both verdicts are 0.
+// examines is 0 modulo N, and both verdicts are 0.  (Selfridge's search
+// never hands over such a Q: a prime factor p >= 5 of Q is below |D|, so it
+// was a candidate magnitude and its gcd with N ended the search; 3 divides
+// no Q of |D| <= 9, and a larger |D| passed the candidate 9.)
 //
 // The extra strong test has Q = 1 already and uses (P, 1) as it stands.
 //

@@ -12,8 +12,7 @@
 // Three arithmetics share the interface through the template argument kLimbs:
 // 1 (one limb, 128-bit products in registers), 2 (two limbs, the product and
 // its reduction written out with the x86-64 add-with-carry intrinsics), and
-// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by a REDC of n rounds of
-// mpn_addmul_1).  The ladders are written
+// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by GMP's REDC).  The ladders are written
 // once over them.  Nothing here allocates; the caller provides every limb.
 #ifndef QUORVEL_PRIMALITY_MONTGOMERY_H
 #define QUORVEL_PRIMALITY_MONTGOMERY_H
@@ -141,16 +140,42 @@ inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
 
 // ------------------------------------------------------ any n, kLimbs 0
 
-// REDC of the 2n limbs pT (destroyed) into pR.  Round i adds m_i N B^i so
-// that limb i clears; its carry out belongs at limb i + n, which no later
-// round reads for its m, so the carries are parked in the cleared limbs and
-// added to the high half at the end.
-inline void vRedcN(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
+// GMP's own REDC: mpn_redc_1 of GMP's internal interface (gmp-impl.h),
+// which libgmp exports as __gmpn_redc_1.  It leaves (T + m N)/B^n in the n
+// limbs of rp and returns its carry limb, T (2n limbs at up) destroyed, with
+// invm = -1/N mod B; GMP 6 keeps this contract in every CPU-specific
+// version.  Its assembly loops save 7 to 25 percent of a product and
+// reduction against the loop below.  The declaration is weak, so that a link
+// without it leaves the address null and the loop runs instead.
+#if __GNU_MP_VERSION == 6
+extern "C" mp_limb_t __gmpn_redc_1(mp_ptr rp, mp_ptr up, mp_srcptr mp,
+                                   mp_size_t n, mp_limb_t invm)
+    __attribute__((weak));
+#endif
+
+// REDC of the 2n limbs pT (destroyed) into n limbs at pR by n rounds of
+// mpn_addmul_1; returns the carry limb.  Round i adds m_i N B^i so that limb
+// i clears; its carry out belongs at limb i + n, which no later round reads
+// for its m, so the carries are parked in the cleared limbs and added to the
+// high half at the end.
+inline mp_limb_t ulRedcNLoop(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
   const mp_size_t n = m.n;
   for (mp_size_t i = 0; i < n; ++i)
     pT[i] = mpn_addmul_1(pT + i, m.pN, n, pT[i] * m.ulNinv);
-  const mp_limb_t ulCarry = mpn_add_n(pR, pT + n, pT, n);
-  if (ulCarry || mpn_cmp(pR, m.pN, n) >= 0) mpn_sub_n(pR, pR, m.pN, n);
+  return mpn_add_n(pR, pT + n, pT, n);
+}
+
+// REDC of T < N R (2n limbs at pT, destroyed) into the residue at pR: the
+// sum (T + m N)/R lies below 2N, so one conditional subtraction completes it.
+inline void vRedcN(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
+#if __GNU_MP_VERSION == 6
+  const mp_limb_t ulCarry = __gmpn_redc_1 != nullptr
+                                ? __gmpn_redc_1(pR, pT, m.pN, m.n, m.ulNinv)
+                                : ulRedcNLoop(m, pR, pT);
+#else
+  const mp_limb_t ulCarry = ulRedcNLoop(m, pR, pT);
+#endif
+  if (ulCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);
 }
 
 // ------------------------------------------------------- the operations

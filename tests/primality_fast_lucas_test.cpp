@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,22 @@ void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& 
   mpz_mod(want.z, want.z, f.mpzN);
   f.vGet(got.z, vR.data());
   ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "sub " << szWhere;
+
+  // The REDC loop of GMP's public functions, which runs when the linker
+  // does not provide GMP's own.
+  if (kLimbs == 0) {
+    std::vector<mp_limb_t> vT(2 * n);
+    mpn_mul_n(vT.data(), vA.data(), vB.data(), n);
+    const mp_limb_t ulCarry = ulRedcNLoop(f.m, vR.data(), vT.data());
+    mpz_mul(want.z, a, b);
+    mpz_mul(want.z, want.z, f.mpzRinv);
+    mpz_mod(want.z, want.z, f.mpzN);
+    f.vGet(got.z, vR.data());
+    if (ulCarry) mpz_setbit(got.z, 64 * n);
+    ASSERT_TRUE(mpz_congruent_p(got.z, want.z, f.mpzN)) << "REDC loop " << szWhere;
+    mpz_mul_2exp(want.z, f.mpzN, 1);
+    ASSERT_LT(mpz_cmp(got.z, want.z), 0) << "REDC loop below 2N " << szWhere;
+  }
 
   // In place, as the ladders use them.
   vR = vA;
@@ -265,6 +282,29 @@ TEST(VLadders, EveryNBelowAMillion) {
     }
   }
   EXPECT_GT(c.iSelfridge, 30000);
+}
+
+// A Q sharing a factor with N makes every term 1 modulo that factor, so
+// the V ladders give 0 without a ladder; the plain ladders must agree.
+// (Selfridge's search never yields such a Q, so only a direct call reaches
+// this case.)
+TEST(VLadders, QSharingAFactorWithN) {
+  Z N(0L), D(0L);
+  int iCases = 0;
+  for (long n = 15; n < 3000; n += 2) {
+    mpz_set_si(N.z, n);
+    for (int32_t lQ = -60; lQ <= 60; ++lQ) {
+      const int32_t lD = 1 - 4 * lQ;
+      mpz_set_si(D.z, lD);
+      if (lQ == 0 || std::gcd<long>(n, lQ) == 1 || mpz_jacobi(D.z, N.z) != -1) continue;
+      ++iCases;
+      ASSERT_EQ(iLucasVLadder(N.z, lD, lQ), iLucasLadder(N.z, lD, lQ)) << n << " Q=" << lQ;
+      ASSERT_EQ(iStrongLucasVLadder(N.z, lD, lQ), iStrongLucasLadder(N.z, lD, lQ))
+          << n << " Q=" << lQ;
+      ASSERT_EQ(iLucasVLadder(N.z, lD, lQ), 0) << n << " Q=" << lQ;
+    }
+  }
+  EXPECT_GT(iCases, 1000);
 }
 
 // N = p q with prime q = 1 (mod p + 1), so that N + 1 = 0 (mod p + 1) and p
