@@ -10,6 +10,19 @@
 // iLucasSelfridge, iStrongLucasSelfridge and iExtraStrongLucas(N, 3).
 // mpz_probab_prime_p(N, 1) is shown as GMP's own cost for a comparison.
 //
+// The Lucas tests run the library's V ladders; the columns marked "plain"
+// run the same tests with the plain right-to-left ladders of
+// lucas_reference.cpp (kLadderPlain), the reference they replaced.  GMP's own
+// strong Lucas test is internal to mpz_probab_prime_p; its cost is taken as
+// mpz_probab_prime_p(N, 1) on the primes less mpz_probab_prime_p(C, 1) on
+// products C of two primes of half the size: both run the same trial
+// division (no factor below the bound) and one Miller-Rabin test to base 2,
+// and only the primes go on to the strong Lucas test.
+//
+// The survey rows walk a fixed window of consecutive odd numbers from
+// 10^20 + 1, 2^256 + 1 and 10^300 + 1, once with each ladder, so both cover
+// the same candidates.
+//
 // Build with -DQUORVEL_BENCH=ON; run build/bench/bench_primality (Google
 // Benchmark flags apply, e.g. --benchmark_min_time=0.1).  The table of
 // ratios follows Google Benchmark's own report on standard output.
@@ -23,6 +36,7 @@
 #include <vector>
 
 #include "primality.h"
+#include "primality/lucas_ladder.h"
 
 namespace {
 
@@ -72,17 +86,37 @@ void vRandomPrime(mpz_t n, gmp_randstate_t rs, unsigned ulBits) {
   }
 }
 
-// The verdicts of one survey step, in the survey's order.
-int iSurveyStep(const mpz_t n, mpz_t mpzTwo, mpz_t mpzFermat) {
+// A product of two random primes of half the size, exactly ulBits bits: each
+// factor has its two top bits set, so the product is at least 2^(ulBits-1).
+void vRandomSemiprime(mpz_t n, gmp_randstate_t rs, unsigned ulBits) {
+  mpz_t p, q;
+  mpz_init(p);
+  mpz_init(q);
+  do {
+    vRandomOdd(p, rs, ulBits / 2);
+    mpz_setbit(p, ulBits / 2 - 2);
+    mpz_nextprime(p, p);
+    vRandomOdd(q, rs, ulBits - ulBits / 2);
+    mpz_setbit(q, ulBits - ulBits / 2 - 2);
+    mpz_nextprime(q, q);
+    mpz_mul(n, p, q);
+  } while (mpz_sizeinbase(n, 2) != ulBits);
+  mpz_clear(p);
+  mpz_clear(q);
+}
+
+// The verdicts of one survey step, in the survey's order, with the Lucas
+// tests on the ladder chosen.
+int iSurveyStep(const mpz_t n, mpz_t mpzTwo, mpz_t mpzFermat, QvLadder eLadder) {
   int iSum = mpz_probab_prime_p(n, 13) > 0;
-  iSum += iBPSW(n, 0);
-  iSum += iBPSW(n, 1);
+  iSum += iBPSWBy(n, 0, eLadder);
+  iSum += iBPSWBy(n, 1, eLadder);
   mpz_powm(mpzFermat, mpzTwo, n, n);
   iSum += mpz_cmp_ui(mpzFermat, 2) == 0;
   iSum += iMillerRabin(n, 2);
-  iSum += iLucasSelfridge(n);
-  iSum += iStrongLucasSelfridge(n);
-  iSum += iExtraStrongLucas(n, 3);
+  iSum += iLucasSelfridgeBy(n, eLadder);
+  iSum += iStrongLucasSelfridgeBy(n, eLadder);
+  iSum += iExtraStrongLucasBy(n, 3, eLadder);
   return iSum;
 }
 
@@ -108,11 +142,15 @@ std::vector<std::pair<std::string, Test>> vTests() {
       {"LS", [](const mpz_t n) { return iLucasSelfridge(n); }},
       {"SLS", [](const mpz_t n) { return iStrongLucasSelfridge(n); }},
       {"XSL3", [](const mpz_t n) { return iExtraStrongLucas(n, 3); }},
+      {"LS plain", [](const mpz_t n) { return iLucasSelfridgeBy(n, kLadderPlain); }},
+      {"SLS plain", [](const mpz_t n) { return iStrongLucasSelfridgeBy(n, kLadderPlain); }},
+      {"XSL3 plain", [](const mpz_t n) { return iExtraStrongLucasBy(n, 3, kLadderPlain); }},
       {"BPSW", [](const mpz_t n) { return iBPSW(n, 0); }},
       {"SBPSW", [](const mpz_t n) { return iBPSW(n, 1); }},
       {"MPZ1", [](const mpz_t n) { return mpz_probab_prime_p(n, 1); }},
       {"MPZ13", [](const mpz_t n) { return mpz_probab_prime_p(n, 13); }},
-      {"step", [](const mpz_t n) { return iSurveyStep(n, mpzTwo, mpzR); }},
+      {"step", [](const mpz_t n) { return iSurveyStep(n, mpzTwo, mpzR, kLadderV); }},
+      {"step plain", [](const mpz_t n) { return iSurveyStep(n, mpzTwo, mpzR, kLadderPlain); }},
   };
 }
 
@@ -122,13 +160,15 @@ class Collector : public benchmark::ConsoleReporter {
   std::map<std::string, double> mTimes;
   void ReportRuns(const std::vector<Run>& vRuns) override {
     for (const Run& r : vRuns)
-      if (!r.error_occurred) mTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (!r.error_occurred) mTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(vRuns);
   }
 };
 
-void vRegisterPool(const std::string& szKind, unsigned ulBits, Pool* pPool) {
+void vRegisterPool(const std::string& szKind, unsigned ulBits, Pool* pPool,
+                   const std::string& szOnly = "") {
   for (const auto& t : vTests()) {
+    if (!szOnly.empty() && t.first != szOnly) continue;
     const std::string szName = t.first + "/" + szKind + "/" + std::to_string(ulBits);
     const Test fn = t.second;
     benchmark::RegisterBenchmark(szName.c_str(), [pPool, fn](benchmark::State& st) {
@@ -141,22 +181,27 @@ void vRegisterPool(const std::string& szKind, unsigned ulBits, Pool* pPool) {
   }
 }
 
-// Consecutive odd candidates from a start, one survey step each.
-void vRegisterSurvey(const std::string& szLabel, const std::string& szStart) {
-  benchmark::RegisterBenchmark(("survey/" + szLabel).c_str(), [szStart](benchmark::State& st) {
-    mpz_t n, two, r;
-    mpz_init_set_str(n, szStart.c_str(), 0);
-    mpz_setbit(n, 0);
-    mpz_init_set_ui(two, 2);
-    mpz_init(r);
-    for (auto _ : st) {
-      benchmark::DoNotOptimize(iSurveyStep(n, two, r));
-      mpz_add_ui(n, n, 2);
-    }
-    mpz_clear(n);
-    mpz_clear(two);
-    mpz_clear(r);
-  })->Unit(benchmark::kMicrosecond);
+// iWindow consecutive odd candidates from a start, one survey step each: a
+// fixed number of iterations, so that both ladders walk the same window.
+void vRegisterSurvey(const std::string& szLabel, const std::string& szStart, int iWindow) {
+  for (QvLadder eLadder : {kLadderV, kLadderPlain}) {
+    const std::string szName =
+        "survey/" + szLabel + (eLadder == kLadderPlain ? "/plain" : "/V");
+    benchmark::RegisterBenchmark(szName.c_str(), [szStart, eLadder](benchmark::State& st) {
+      mpz_t n, two, r;
+      mpz_init_set_str(n, szStart.c_str(), 0);
+      mpz_setbit(n, 0);
+      mpz_init_set_ui(two, 2);
+      mpz_init(r);
+      for (auto _ : st) {
+        benchmark::DoNotOptimize(iSurveyStep(n, two, r, eLadder));
+        mpz_add_ui(n, n, 2);
+      }
+      mpz_clear(n);
+      mpz_clear(two);
+      mpz_clear(r);
+    })->Unit(benchmark::kMicrosecond)->Iterations(iWindow);
+  }
 }
 
 }  // namespace
@@ -181,20 +226,38 @@ int main(int argc, char** argv) {
       vRandomPrime(n, rs, ulBits);
       prime.add(n);
     }
+    Pool& semi = mPools["semiprime/" + std::to_string(ulBits)];
+    for (int i = 0; i < 2; ++i) {
+      vRandomSemiprime(n, rs, ulBits);
+      semi.add(n);
+    }
     vRegisterPool("odd", ulBits, &odd);
     vRegisterPool("prime", ulBits, &prime);
+    vRegisterPool("semiprime", ulBits, &semi, "MPZ1");
   }
   mpz_clear(n);
-  // 10^20 + 1, 2^256 + 1 and 10^300 + 1 onward.
-  vRegisterSurvey("1e20", "1" + std::string(20, '0'));
-  vRegisterSurvey("2^256", "0x1" + std::string(64, '0'));
-  vRegisterSurvey("1e300", "1" + std::string(300, '0'));
+  // 10^20 + 1, 2^256 + 1 and 10^300 + 1 onward; the windows hold about
+  // 430, 45 and 3 primes.
+  const struct {
+    const char* szLabel;
+    std::string szStart;
+    int iWindow;
+  } aSurveys[] = {{"1e20", "1" + std::string(20, '0'), 10000},
+                  {"2^256", "0x1" + std::string(64, '0'), 4000},
+                  {"1e300", "1" + std::string(300, '0'), 1000}};
+  for (const auto& sv : aSurveys) vRegisterSurvey(sv.szLabel, sv.szStart, sv.iWindow);
 
   Collector rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
 
-  const std::vector<std::string> vCols{"MR2", "LS", "SLS", "XSL3", "BPSW", "SBPSW",
-                                       "MPZ1", "MPZ13", "step"};
+  const std::vector<std::string> vCols{"MR2",       "LS",        "SLS",        "XSL3",
+                                       "LS plain",  "SLS plain", "XSL3 plain", "BPSW",
+                                       "SBPSW",     "MPZ1",      "MPZ13",      "step",
+                                       "step plain"};
+  auto pfTime = [&rep](const std::string& szName) {
+    const auto it = rep.mTimes.find(szName);
+    return it == rep.mTimes.end() ? -1.0 : it->second;
+  };
   std::printf("\nCost as a multiple of one mpz_powm(2, N-1, N) of the same size\n\n");
   std::printf("| N | bits | powm (us) |");
   for (const auto& c : vCols) std::printf(" %s |", c.c_str());
@@ -204,26 +267,54 @@ int main(int argc, char** argv) {
   for (const char* szKind : {"odd", "prime"}) {
     for (unsigned ulBits : aulSizes) {
       const std::string szSuffix = std::string("/") + szKind + "/" + std::to_string(ulBits);
-      const auto it = rep.mTimes.find("powm" + szSuffix);
-      if (it == rep.mTimes.end()) continue;
+      const double lfPowm = pfTime("powm" + szSuffix);
+      if (lfPowm <= 0) continue;
       std::printf("| %s | %u | %.2f |", std::string(szKind) == "odd" ? "random odd" : "prime",
-                  ulBits, it->second);
+                  ulBits, lfPowm);
       for (const auto& c : vCols) {
-        const auto jt = rep.mTimes.find(c + szSuffix);
-        if (jt == rep.mTimes.end())
+        const double lf = pfTime(c + szSuffix);
+        if (lf < 0)
           std::printf(" - |");
         else
-          std::printf(" %.2f |", jt->second / it->second);
+          std::printf(" %.2f |", lf / lfPowm);
       }
       std::printf("\n");
     }
   }
-  std::printf("\nSurvey candidates per second (consecutive odd N, one step each)\n\n");
-  std::printf("| from | candidates/s | us per candidate |\n|---|---:|---:|\n");
-  for (const char* szLabel : {"1e20", "2^256", "1e300"}) {
-    const auto it = rep.mTimes.find(std::string("survey/") + szLabel);
-    if (it != rep.mTimes.end())
-      std::printf("| %s | %.0f | %.2f |\n", szLabel, 1e6 / it->second, it->second);
+
+  // The Lucas tests on primes against GMP's strong Lucas test.
+  std::printf("\nLucas tests on primes, in mpz_powm(2, N-1, N) of the same size\n\n");
+  std::printf("| bits | LS | SLS | XSL3 | LS plain | SLS plain | XSL3 plain | GMP strong Lucas |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (unsigned ulBits : aulSizes) {
+    const std::string szBits = std::to_string(ulBits);
+    const double lfPowm = pfTime("powm/prime/" + szBits);
+    if (lfPowm <= 0) continue;
+    std::printf("| %u |", ulBits);
+    for (const char* szTest : {"LS", "SLS", "XSL3", "LS plain", "SLS plain", "XSL3 plain"}) {
+      const double lf = pfTime(std::string(szTest) + "/prime/" + szBits);
+      std::printf(lf < 0 ? " - |" : " %.2f |", lf / lfPowm);
+    }
+    const double lfPrime = pfTime("MPZ1/prime/" + szBits);
+    const double lfSemi = pfTime("MPZ1/semiprime/" + szBits);
+    if (lfPrime < 0 || lfSemi < 0)
+      std::printf(" - |\n");
+    else
+      std::printf(" %.2f |\n", (lfPrime - lfSemi) / lfPowm);
+  }
+
+  std::printf("\nSurvey step per candidate (consecutive odd N, reference test and battery)\n\n");
+  std::printf("| from | window | candidates/s | us per candidate | us plain | plain / V |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  for (const auto& sv : aSurveys) {
+    const double lfV = pfTime(std::string("survey/") + sv.szLabel + "/V");
+    const double lfPlain = pfTime(std::string("survey/") + sv.szLabel + "/plain");
+    if (lfV <= 0) continue;
+    std::printf("| %s | %d | %.0f | %.2f |", sv.szLabel, sv.iWindow, 1e6 / lfV, lfV);
+    if (lfPlain < 0)
+      std::printf(" - | - |\n");
+    else
+      std::printf(" %.2f | %.2f |\n", lfPlain, lfPlain / lfV);
   }
   for (auto& p : mPools)
     for (mpz_t* z : p.second.v) {
