@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "numerics.h"
 #include "sieve/limits.h"
 #include "sieve/memory.h"
+#include "sieve/sieve_window.h"
 #include "util/fatal.h"
 
 namespace {
@@ -24,21 +27,28 @@ namespace {
 constexpr uint32_t kulMinSieve = 32000;
 
 // Gathers sieve entries i .. i + 63 (each 0 or 1) into the bits of a mask,
-// and counts them into *pulOnes.  Eight entries read as a word gather into a
-// byte by one multiplication: the term of entry k times 2^(7-j) lands in the
-// top byte exactly when k + j = 7, at bit 56 + k, and no two terms share a
-// bit.  The eight words summed bytewise hold at most 8 per byte, and one more
-// multiplication adds those bytes up in the top byte.
+// and counts them into *pulOnes: sixteen entries at a time, their bit 0
+// moved to bit 7 and the top bits of the sixteen bytes taken at once; the
+// count is the bytes' sum, two halves of eight bytes each summed by one
+// instruction.
 inline uint64_t ullMask64(const unsigned char* uchSieve, uint32_t i, uint32_t* pulOnes) {
-  uint64_t ullMask = 0;
-  uint64_t ullSum = 0;
-  for (int q = 0; q < 8; ++q) {
-    uint64_t ullWord;
-    std::memcpy(&ullWord, uchSieve + i + 8 * q, 8);
-    ullSum += ullWord;
-    ullMask |= ((ullWord * 0x0102040810204080ull) >> 56) << (8 * q);
-  }
-  *pulOnes = static_cast<uint32_t>((ullSum * 0x0101010101010101ull) >> 56);
+  const __m128i* pv = reinterpret_cast<const __m128i*>(uchSieve + i);
+  const __m128i v0 = _mm_loadu_si128(pv);
+  const __m128i v1 = _mm_loadu_si128(pv + 1);
+  const __m128i v2 = _mm_loadu_si128(pv + 2);
+  const __m128i v3 = _mm_loadu_si128(pv + 3);
+  const uint64_t ullMask =
+      static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v0, 7)))) |
+      static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v1, 7))))
+          << 16 |
+      static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v2, 7))))
+          << 32 |
+      static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(v3, 7))))
+          << 48;
+  const __m128i vSum = _mm_sad_epu8(
+      _mm_add_epi8(_mm_add_epi8(v0, v1), _mm_add_epi8(v2, v3)), _mm_setzero_si128());
+  *pulOnes = static_cast<uint32_t>(_mm_cvtsi128_si32(vSum) +
+                                   _mm_cvtsi128_si32(_mm_srli_si128(vSum, 8)));
   return ullMask;
 }
 
@@ -146,6 +156,7 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
   // it holds ulN primes; k0 is the first odd number whose successor exceeds
   // ulMax.
   const uint64_t ullSpan = 2ull * ulSize - 2;
+  const uint32_t ulWindow = std::min(kulSieveWindow, ulSize);
   const uint64_t ullK0 = (ulMax & 1) ? ulMax : ulMax - 1;
   uint32_t ulCount = 1;
   for (uint64_t ullLB = 3;; ullLB += 2ull * ulSize) {
@@ -169,7 +180,8 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
 
     uint32_t ulLB = static_cast<uint32_t>(ullLB);
     uint32_t ulUB = static_cast<uint32_t>(ullUB);
-    vSieve(uchSieve, &ulLB, &ulUB, ulPrime);
+    SieveSegment seg;
+    bSieveBegin(&seg, &ulLB, &ulUB, ulPrime);
     if (ulLB != ullLB || ulUB != ullUB)
       vFatal("\n ERROR, Bounds anomaly in call to vSieve:"
              "\n LB==> %lu to %lu    UB==> %lu to %lu\n",
@@ -179,27 +191,34 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
     // Entries up to k0 only add primes; from k0 on the table is complete as
     // soon as it holds ulN primes.  Until 4096 entries (8192 numbers) before
     // k0 at least eight primes always follow, since no gap between primes
-    // below 2^32 exceeds 336.
-    const uint32_t ulEntries = static_cast<uint32_t>((ullUB - ullLB) / 2 + 1);
-    uint32_t ulFrom = 0;
-    if (ullK0 >= ullLB) {
-      const uint64_t ullAt = (ullK0 - ullLB) / 2;
-      const uint64_t ullFastTo = ullAt > 4096 ? ullAt - 4096 : 0;
-      if (ullAt >= ulEntries) {
-        vCollect(uchSieve, 0, ulEntries, ullFastTo, ulLB, ulPrime, &ulCount, UINT32_MAX);
-        continue;
+    // below 2^32 exceeds 336.  The segment is sieved and collected a window
+    // at a time, in the first ulWindow bytes of the array.
+    const bool bHasK0 = ullK0 >= ullLB;
+    const uint64_t ullAt = bHasK0 ? (ullK0 - ullLB) / 2 : 0;
+    const uint64_t ullFastTo = ullAt > 4096 ? ullAt - 4096 : 0;
+    while (seg.ulDone < seg.ulEntries) {
+      const uint32_t ulFirst = seg.ulDone;
+      const uint32_t ulLength = std::min(ulWindow, seg.ulEntries - ulFirst);
+      vSieveNext(&seg, uchSieve, ulLength);
+      const uint32_t ulBase = ulLB + 2 * ulFirst;
+      uint32_t ulFrom = 0;
+      if (bHasK0 && ullAt >= ulFirst) {
+        // Up to and including k0, if it lies in this window.
+        const uint32_t ulTo = static_cast<uint32_t>(
+            std::min<uint64_t>(ulLength, ullAt - ulFirst + 1));
+        const uint64_t ullFastHere = ullFastTo > ulFirst ? ullFastTo - ulFirst : 0;
+        vCollect(uchSieve, 0, ulTo, ullFastHere, ulBase, ulPrime, &ulCount, UINT32_MAX);
+        if (ullAt - ulFirst >= ulLength) continue;
+        ulFrom = ulTo;
       }
-      const uint32_t ulAt = static_cast<uint32_t>(ullAt);
-      vCollect(uchSieve, 0, ulAt + 1, ullFastTo, ulLB, ulPrime, &ulCount, UINT32_MAX);
-      ulFrom = ulAt + 1;
-    }
-    if (ulCount < ulN)
-      vCollect(uchSieve, ulFrom, ulEntries, ulEntries, ulLB, ulPrime, &ulCount, ulN);
-    if (ulCount >= ulN) {
-      *pulN = ulCount;
-      *pulMax = ulPrime[ulCount];
-      std::free(uchSieve);
-      return;
+      if (ulCount < ulN)
+        vCollect(uchSieve, ulFrom, ulLength, ulLength, ulBase, ulPrime, &ulCount, ulN);
+      if (ulCount >= ulN) {
+        *pulN = ulCount;
+        *pulMax = ulPrime[ulCount];
+        std::free(uchSieve);
+        return;
+      }
     }
   }
 }

@@ -2,12 +2,13 @@
 // segment of odd numbers, one byte per odd number.
 //
 // A segment may be gigabytes long, so it is not struck prime by prime over
-// its whole length.  It is sieved in blocks of 32 KiB that stay in the
-// level-1 data cache while every small prime strikes its multiples in them;
-// the larger primes, which strike a block only a few times, strike per group
-// of 32 blocks (1 MiB) while the group is still in the outer caches.  Each
-// prime carries the index of its next multiple from block to block, so the
-// entries struck are exactly those of striking the whole segment at once.
+// its whole length.  It is sieved window by window (sieve_window.h), each
+// window in blocks of 32 KiB that stay in the level-1 data cache while every
+// small prime strikes its multiples in them; the larger primes, which strike
+// a block only a few times, strike the whole window while it is still in the
+// level-2 cache.  Each prime carries the index of its next multiple from
+// block to block and window to window, so the entries struck are exactly
+// those of striking the whole segment at once.
 //
 // Two savings that leave the result unchanged:
 // - The densest strikes, those of the odd primes up to 47, are not made:
@@ -27,18 +28,20 @@
 #include <vector>
 
 #include "numerics.h"
+#include "sieve/sieve_window.h"
 #include "util/fatal.h"
 
 namespace {
 
-// Entries per level-1 block, and per group of blocks.
+// Entries per level-1 block, and per span of blocks in the level-2 cache.
 constexpr uint32_t kulBlock = 32768;
-constexpr uint32_t kulGroup = 32 * kulBlock;
-// Primes from here on strike per group; below it they strike a block at
-// least eight times.
-constexpr uint32_t kulGroupPrime = kulBlock / 8;
+constexpr uint32_t kulSpan = 8 * kulBlock;
+// Primes from kulSpanPrime on strike per span, from kulWindowPrime on per
+// window.
+constexpr uint32_t kulSpanPrime = 512;
+constexpr uint32_t kulWindowPrime = 8192;
 // Below this a prime strikes a block often enough that whole turns of the
-// wheel dominate; between it and kulGroupPrime the wheel's partial turns at
+// wheel dominate; between it and kulWindowPrime the wheel's partial turns at
 // each block's ends cost more than the strikes it saves.
 constexpr uint32_t kulBlockWheelPrime = 512;
 
@@ -86,13 +89,6 @@ void vPreSieve(unsigned char* uchSieve, uint32_t ulStart, uint32_t ulStop,
     uchOut[i] = uchQ[0][i] & uchQ[1][i] & uchQ[2][i] & uchQ[3][i];
 }
 
-// A sieving prime and the index of its next multiple; ulWheel is the wheel
-// position of that multiple when the prime strikes by the wheel.
-struct Striker {
-  uint32_t ulDiv;
-  uint32_t ulNext;
-  uint32_t ulWheel;
-};
 
 // Index of the first odd multiple of ulDiv that is at least ulLB (ulLB odd),
 // skipping ulDiv itself so that a segment reaching down to a sieving prime
@@ -113,7 +109,7 @@ uint32_t ulFirstMultiple(uint32_t ulLB, uint32_t ulDiv) {
 // Strikes every ulDiv-th entry from s.ulNext up to (not including) ulStop
 // and leaves s.ulNext at the next multiple.  Four strikes per round keep the
 // stores independent of the loop test.
-inline void vStrike(unsigned char* uchSieve, Striker& s, uint32_t ulStop) {
+inline void vStrike(unsigned char* uchSieve, SieveStriker& s, uint32_t ulStop) {
   const uint32_t ulDiv = s.ulDiv;
   uint32_t i = s.ulNext;
   if (ulStop > 3 * ulDiv) {
@@ -137,7 +133,7 @@ constexpr uint32_t kulWheelGap[8] = {3, 2, 1, 2, 1, 2, 3, 1};
 
 // Moves s from its first odd multiple p m (m odd) on to the first p m' with
 // m' >= m prime to 30, and sets its wheel position.
-void vWheelStart(Striker& s, uint32_t ulLB) {
+void vWheelStart(SieveStriker& s, uint32_t ulLB) {
   constexpr unsigned char kuchPosition[30] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 3, 0,
                                              0, 0, 4, 0, 5, 0, 0, 0, 6, 0, 0, 0, 0, 0, 7};
   uint64_t ullM = (ulLB + 2ull * s.ulNext) / s.ulDiv;
@@ -150,7 +146,7 @@ void vWheelStart(Striker& s, uint32_t ulLB) {
 
 // Strikes by the wheel up to ulStop: single steps to the end of the current
 // turn, whole turns of eight strikes, single steps for the rest.
-inline void vStrikeWheel(unsigned char* uchSieve, Striker& s, uint32_t ulStop) {
+inline void vStrikeWheel(unsigned char* uchSieve, SieveStriker& s, uint32_t ulStop) {
   const uint32_t ulDiv = s.ulDiv;
   uint32_t i = s.ulNext;
   uint32_t w = s.ulWheel;
@@ -184,17 +180,16 @@ inline void vStrikeWheel(unsigned char* uchSieve, Striker& s, uint32_t ulStop) {
 
 }  // namespace
 
-void vSieve(unsigned char* uchSieve, uint32_t* pulLB, uint32_t* pulUB,
-            const uint32_t* ulPrime) {
+bool bSieveBegin(SieveSegment* pSeg, uint32_t* pulLB, uint32_t* pulUB,
+                 const uint32_t* ulPrime) {
   if (*pulLB <= 2) *pulLB = 3;
-  if (*pulUB < *pulLB) return;
+  if (*pulUB < *pulLB) return false;
   if ((*pulLB & 1) == 0) ++*pulLB;
   if ((*pulUB & 1) == 0) --*pulUB;
-  if (*pulUB < *pulLB) return;
+  if (*pulUB < *pulLB) return false;
 
   const uint32_t ulLB = *pulLB;
   const uint32_t ulUB = *pulUB;
-  const uint64_t ullEntries = (ulUB - ulLB) / 2 + 1;  // up to 2^31
   // Composites up to ulUB have a prime factor at most floor(sqrt(ulUB)) <=
   // 65535; ulUB + 0.5 is never a square, so the root is safe to truncate.
   const uint32_t ulRoot =
@@ -215,44 +210,80 @@ void vSieve(unsigned char* uchSieve, uint32_t* pulLB, uint32_t* pulUB,
     if (ulDiv > ulRoot) break;
   }
 
-  const bool bPreSieve =
+  pSeg->ulLB = ulLB;
+  pSeg->ulUB = ulUB;
+  pSeg->ulEntries = (ulUB - ulLB) / 2 + 1;  // up to 2^31 - 1
+  pSeg->ulDone = 0;
+  pSeg->bPreSieve =
       ulEnd - 2 >= kulPreSievedCount &&
       std::equal(kulPreSieved, kulPreSieved + kulPreSievedCount, ulPrime + 2);
 
-  // The other sieving primes by how they strike: per block or per group, by
-  // the wheel or every odd multiple.  The wheel needs 3 and 5 pre-sieved and
-  // a prime above 5 (whose skipped multiples are then never 3 or 5 itself).
-  std::vector<Striker> blockWheel, blockPlain, groupWheel, groupPlain;
-  for (uint32_t k = bPreSieve ? 2 + kulPreSievedCount : 2; k < ulEnd; ++k) {
-    Striker s = {ulPrime[k], ulFirstMultiple(ulLB, ulPrime[k]), 0};
-    const bool bGroup = s.ulDiv >= kulGroupPrime;
-    const bool bWheel =
-        bPreSieve && s.ulDiv > 5 && (bGroup || s.ulDiv < kulBlockWheelPrime);
-    if (bWheel) vWheelStart(s, ulLB);
-    (bGroup ? (bWheel ? groupWheel : groupPlain) : (bWheel ? blockWheel : blockPlain))
-        .push_back(s);
+  // The wheel needs 3 and 5 pre-sieved and a prime above 5 (whose skipped
+  // multiples are then never 3 or 5 itself).
+  for (int q = 0; q < kiLevels; ++q) {
+    pSeg->wheel[q].clear();
+    pSeg->plain[q].clear();
   }
+  for (uint32_t k = pSeg->bPreSieve ? 2 + kulPreSievedCount : 2; k < ulEnd; ++k) {
+    SieveStriker s = {ulPrime[k], ulFirstMultiple(ulLB, ulPrime[k]), 0};
+    const int iLevel = s.ulDiv < kulSpanPrime ? 0 : s.ulDiv < kulWindowPrime ? 1 : 2;
+    const bool bWheel = pSeg->bPreSieve && s.ulDiv > 5 &&
+                        (s.ulDiv < kulBlockWheelPrime || s.ulDiv >= kulSpanPrime);
+    if (bWheel) vWheelStart(s, ulLB);
+    (bWheel ? pSeg->wheel : pSeg->plain)[iLevel].push_back(s);
+  }
+  return true;
+}
 
-  // Entry i stands for ulLB + 2i = 2(i + ullHalf) + 1.
-  const uint64_t ullHalf = (ulLB - 1) / 2;
-  for (uint64_t ullGroup = 0; ullGroup < ullEntries; ullGroup += kulGroup) {
-    const uint32_t ulGroupStop =
-        static_cast<uint32_t>(std::min<uint64_t>(ullEntries, ullGroup + kulGroup));
-    for (uint32_t ulStart = static_cast<uint32_t>(ullGroup); ulStart < ulGroupStop;
-         ulStart += kulBlock) {
-      const uint32_t ulStop = std::min(ulGroupStop, ulStart + kulBlock);
-      if (bPreSieve) {
-        vPreSieve(uchSieve, ulStart, ulStop, ullHalf);
-        if (ulStart == 0)
-          for (uint32_t ulP : kulPreSieved)
-            if (ulLB <= ulP && ulP <= ulUB) uchSieve[(ulP - ulLB) / 2] = 1;
-      } else {
-        std::memset(uchSieve + ulStart, 1, ulStop - ulStart);
-      }
-      for (Striker& s : blockWheel) vStrikeWheel(uchSieve, s, ulStop);
-      for (Striker& s : blockPlain) vStrike(uchSieve, s, ulStop);
+namespace {
+
+void vStrikeLevel(SieveSegment* pSeg, int iLevel, unsigned char* uchWindow, uint32_t ulStop) {
+  for (SieveStriker& s : pSeg->wheel[iLevel]) vStrikeWheel(uchWindow, s, ulStop);
+  for (SieveStriker& s : pSeg->plain[iLevel]) vStrike(uchWindow, s, ulStop);
+}
+
+}  // namespace
+
+void vSieveNext(SieveSegment* pSeg, unsigned char* uchWindow, uint32_t ulLength) {
+  const uint32_t ulFirst = pSeg->ulDone;
+  for (uint32_t ulSpan = 0; ulSpan < ulLength; ulSpan += kulSpan) {
+    const uint32_t ulSpanStop = ulLength - ulSpan > kulSpan ? ulSpan + kulSpan : ulLength;
+    for (uint32_t ulStart = ulSpan; ulStart < ulSpanStop; ulStart += kulBlock) {
+      const uint32_t ulStop = ulSpanStop - ulStart > kulBlock ? ulStart + kulBlock : ulSpanStop;
+      if (pSeg->bPreSieve)
+        vPreSieve(uchWindow, ulStart, ulStop, (pSeg->ulLB - 1) / 2 + ulFirst);
+      else
+        std::memset(uchWindow + ulStart, 1, ulStop - ulStart);
+      vStrikeLevel(pSeg, 0, uchWindow, ulStop);
     }
-    for (Striker& s : groupWheel) vStrikeWheel(uchSieve, s, ulGroupStop);
-    for (Striker& s : groupPlain) vStrike(uchSieve, s, ulGroupStop);
+    vStrikeLevel(pSeg, 1, uchWindow, ulSpanStop);
+  }
+  vStrikeLevel(pSeg, 2, uchWindow, ulLength);
+
+  // The patterns struck the pre-sieved primes too; those in this window
+  // are put back.
+  if (pSeg->bPreSieve)
+    for (uint32_t ulP : kulPreSieved)
+      if (pSeg->ulLB <= ulP && ulP <= pSeg->ulUB) {
+        const uint32_t ulIndex = (ulP - pSeg->ulLB) / 2;
+        if (ulFirst <= ulIndex && ulIndex - ulFirst < ulLength) uchWindow[ulIndex - ulFirst] = 1;
+      }
+
+  // Every striker now points at or past the window's end; count on from
+  // the next window's start.
+  for (int q = 0; q < kiLevels; ++q) {
+    for (SieveStriker& s : pSeg->wheel[q]) s.ulNext -= ulLength;
+    for (SieveStriker& s : pSeg->plain[q]) s.ulNext -= ulLength;
+  }
+  pSeg->ulDone += ulLength;
+}
+
+void vSieve(unsigned char* uchSieve, uint32_t* pulLB, uint32_t* pulUB,
+            const uint32_t* ulPrime) {
+  SieveSegment seg;
+  if (!bSieveBegin(&seg, pulLB, pulUB, ulPrime)) return;
+  while (seg.ulDone < seg.ulEntries) {
+    const uint32_t ulLeft = seg.ulEntries - seg.ulDone;
+    vSieveNext(&seg, uchSieve + seg.ulDone, ulLeft < kulSieveWindow ? ulLeft : kulSieveWindow);
   }
 }
