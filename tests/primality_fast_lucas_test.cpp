@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <numeric>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,53 @@ TEST(VLadders, RandomNumbersOf64To4096Bits) {
     }
   }
   gmp_randclear(rs);
+}
+
+// The scratch area is per thread: four threads running the ladders on N of
+// different widths at once (so that their areas grow differently) give the
+// verdicts of the plain ladders.
+TEST(VLadders, ThreadsKeepTheirOwnScratch) {
+  const unsigned ulSeed = 77;
+  gmp_randstate_t rs;
+  gmp_randinit_default(rs);
+  gmp_randseed_ui(rs, ulSeed);
+  std::vector<std::string> vN;
+  std::vector<int> vWant;
+  Z N(0L);
+  for (int i = 0; i < 64; ++i) {
+    const unsigned ulBits = 64u << (i % 5);  // 64 to 1024 bits
+    mpz_urandomb(N.z, rs, ulBits);
+    mpz_setbit(N.z, ulBits - 1);
+    if (i % 2) mpz_nextprime(N.z, N.z);
+    mpz_setbit(N.z, 0);
+    char* sz = mpz_get_str(nullptr, 10, N.z);
+    vN.push_back(sz);
+    free(sz);
+    vWant.push_back(iLucasSelfridgeBy(N.z, kLadderPlain) +
+                    2 * iStrongLucasSelfridgeBy(N.z, kLadderPlain) +
+                    4 * iExtraStrongLucasBy(N.z, 3, kLadderPlain));
+  }
+  gmp_randclear(rs);
+  std::vector<int> vGot(4 * vN.size());
+  std::vector<std::thread> vThreads;
+  for (size_t t = 0; t < 4; ++t) {
+    vThreads.emplace_back([&vN, &vGot, t] {
+      Z n(0L);
+      for (int iRound = 0; iRound < 4; ++iRound) {
+        for (size_t j = 0; j < vN.size(); ++j) {
+          const size_t k = (j * (t + 1) + iRound) % vN.size();  // each thread its own order
+          mpz_set_str(n.z, vN[k].c_str(), 10);
+          vGot[t * vN.size() + k] = iLucasSelfridge(n.z) + 2 * iStrongLucasSelfridge(n.z) +
+                                    4 * iExtraStrongLucas(n.z, 3);
+        }
+      }
+    });
+  }
+  for (std::thread& th : vThreads) th.join();
+  for (size_t t = 0; t < 4; ++t)
+    for (size_t k = 0; k < vN.size(); ++k)
+      EXPECT_EQ(vGot[t * vN.size() + k], vWant[k])
+          << "seed " << ulSeed << " thread " << t << " N=" << vN[k];
 }
 
 }  // namespace
