@@ -5,8 +5,9 @@
 // (V_k, V_{k+1}) moves to (V_{2k}, V_{2k+1}) = (V_k^2 - 2, V_k V_{k+1} - P)
 // on a 0 bit and to (V_{2k+1}, V_{2k+2}) = (V_k V_{k+1} - P, V_{k+1}^2 - 2)
 // on a 1 bit: one squaring and one product per bit of the index, against
-// the six products of the right-to-left U, V ladder.  U follows from V
-// through D U_k = 2 V_{k+1} - P V_k whenever D is prime to N.
+// the three products of each doubling and the four more of each 1 bit in
+// the right-to-left U, V ladder.  U follows from V through
+// D U_k = 2 V_{k+1} - P V_k whenever D is prime to N.
 //
 // The Selfridge tests have P = 1 and Q = (1 - D)/4.  Their ladder runs on
 // the sequence of (P', 1) with P' = 1/Q - 2, which needs Q prime to N:

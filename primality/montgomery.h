@@ -12,8 +12,9 @@
 // Three arithmetics share the interface through the template argument kLimbs:
 // 1 (one limb, 128-bit products in registers), 2 (two limbs, the product and
 // its reduction written out with the x86-64 add-with-carry intrinsics), and
-// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by GMP's REDC).  The ladders are written
-// once over them.  Nothing here allocates; the caller provides every limb.
+// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by GMP's REDC).  The ladders
+// are written once over them.  Nothing here allocates; the caller provides
+// every limb.
 #ifndef QUORVEL_PRIMALITY_MONTGOMERY_H
 #define QUORVEL_PRIMALITY_MONTGOMERY_H
 
@@ -38,8 +39,8 @@ struct QvMontgomery {
   mp_limb_t* pProduct;    // 2n limbs
 };
 
-// Sets up *pM for the odd N in pN (n limbs, nSig of them significant, the
-// top significant one nonzero).  pProduct must hold 2n limbs.
+// Sets up *pM for the odd N >= 3 in pN (n limbs, possibly with zero limbs on
+// top).  pProduct must hold 2n limbs.
 void vMontInit(QvMontgomery* pM, const mp_limb_t* pN, mp_size_t n,
                mp_limb_t* pProduct);
 
