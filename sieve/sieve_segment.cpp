@@ -144,38 +144,60 @@ void vWheelStart(SieveStriker& s, uint32_t ulLB) {
   s.ulWheel = kuchPosition[ullM % 30];
 }
 
-// Strikes by the wheel up to ulStop: single steps to the end of the current
-// turn, whole turns of eight strikes, single steps for the rest.
+// Offsets of the multiples of one turn from wheel position w on, in units
+// of p: kTurn.uch[w][k] is the sum of the k gaps from position w on, and a
+// whole turn from any position spans 15p entries.
+struct WheelTurns {
+  unsigned char uch[8][9];
+};
+constexpr WheelTurns kTurn = [] {
+  WheelTurns t{};
+  for (int w = 0; w < 8; ++w)
+    for (int k = 1; k <= 8; ++k)
+      t.uch[w][k] = static_cast<unsigned char>(t.uch[w][k - 1] + kulWheelGap[(w + k - 1) & 7]);
+  return t;
+}();
+
+// Strikes by the wheel up to ulStop: whole turns of eight strikes from the
+// current position, then the fewer than eight multiples left below ulStop.
+// Those are struck without a branch on each: a multiple at or past ulStop
+// strikes a dummy byte instead, and the count of real ones moves the wheel
+// on.
 inline void vStrikeWheel(unsigned char* uchSieve, SieveStriker& s, uint32_t ulStop) {
-  const uint32_t ulDiv = s.ulDiv;
-  uint32_t i = s.ulNext;
-  uint32_t w = s.ulWheel;
-  for (; w != 0 && i < ulStop; w = (w + 1) & 7) {
-    uchSieve[i] = 0;
-    i += kulWheelGap[w] * ulDiv;
+  const std::size_t p = s.ulDiv;
+  const unsigned char* const uchTurn = kTurn.uch[s.ulWheel];
+  // The offsets live in registers, so the eight stores of a turn do not
+  // wait on each other.
+  const std::size_t ofs[8] = {0,
+                              uchTurn[1] * p,
+                              uchTurn[2] * p,
+                              uchTurn[3] * p,
+                              uchTurn[4] * p,
+                              uchTurn[5] * p,
+                              uchTurn[6] * p,
+                              uchTurn[7] * p};
+  const std::size_t p15 = 15 * p;
+  std::size_t i = s.ulNext;
+  for (; i + ofs[7] < ulStop; i += p15) {
+    unsigned char* const puch = uchSieve + i;
+    puch[0] = 0;
+    puch[ofs[1]] = 0;
+    puch[ofs[2]] = 0;
+    puch[ofs[3]] = 0;
+    puch[ofs[4]] = 0;
+    puch[ofs[5]] = 0;
+    puch[ofs[6]] = 0;
+    puch[ofs[7]] = 0;
   }
-  if (w == 0) {
-    if (ulStop > 14 * ulDiv) {
-      const uint32_t ulLimit = ulStop - 14 * ulDiv;
-      for (; i < ulLimit; i += 15 * ulDiv) {
-        uchSieve[i] = 0;
-        uchSieve[i + 3 * ulDiv] = 0;
-        uchSieve[i + 5 * ulDiv] = 0;
-        uchSieve[i + 6 * ulDiv] = 0;
-        uchSieve[i + 8 * ulDiv] = 0;
-        uchSieve[i + 9 * ulDiv] = 0;
-        uchSieve[i + 11 * ulDiv] = 0;
-        uchSieve[i + 14 * ulDiv] = 0;
-      }
-    }
-    // Less than a whole turn is left, so w stays below 8.
-    for (; i < ulStop; ++w) {
-      uchSieve[i] = 0;
-      i += kulWheelGap[w] * ulDiv;
-    }
+  unsigned char uchDummy;
+  uint32_t ulCount = 0;
+  for (int k = 0; k < 7; ++k) {
+    const bool bIn = i + ofs[k] < ulStop;
+    *(bIn ? uchSieve + (i + ofs[k]) : &uchDummy) = 0;
+    ulCount += bIn;
   }
-  s.ulNext = i;
-  s.ulWheel = w;
+  s.ulNext = static_cast<uint32_t>(i + uchTurn[ulCount] * p);
+  s.ulWheel = (s.ulWheel + ulCount) & 7;
 }
 
 }  // namespace
