@@ -14,13 +14,9 @@
 #include "primality/selfridge.h"
 
 int iLucasSelfridgeBy(const mpz_t mpzN, QvLadder eLadder) {
-  if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
-  if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
-  if (mpz_even_p(mpzN)) return 0;
-  // A square has no D with (D/N) = -1: the search would never end.
-  if (mpz_perfect_square_p(mpzN)) return 0;
   int32_t lD, lQ;
-  if (!iSelfridgeSearch(mpzN, lSelfridgeLimit, &lD, &lQ)) return 0;
+  int iExit = iSelfridgeExits(mpzN, &lD, &lQ);
+  if (iExit >= 0) return iExit;
   return eLadder == kLadderPlain ? iLucasLadder(mpzN, lD, lQ)
                                  : iLucasVLadder(mpzN, lD, lQ);
 }

@@ -58,3 +58,12 @@ int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
   mpz_clear(mpzD);
   return iFound;
 }
+
+int iSelfridgeExits(const mpz_t mpzN, int32_t* plD, int32_t* plQ) {
+  if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
+  if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
+  if (mpz_even_p(mpzN)) return 0;
+  if (mpz_perfect_square_p(mpzN)) return 0;
+  if (!iSelfridgeSearch(mpzN, lSelfridgeLimit, plD, plQ)) return 0;
+  return -1;
+}

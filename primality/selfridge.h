@@ -20,4 +20,11 @@ constexpr int32_t lSelfridgeLimit = 2147483645;
 int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
                      int32_t* plQ);
 
+// The exits both Selfridge tests take before their ladders, in this order:
+// N < 2 gives 0, N = 2 gives 1, an even N gives 0, a perfect square gives 0
+// (it has no D with (D/N) = -1, so the search would never end), and a
+// search that meets a proper factor of N gives 0.  Returns -1 when none of
+// them applies, with D and Q set for the ladder.
+int iSelfridgeExits(const mpz_t mpzN, int32_t* plD, int32_t* plQ);
+
 #endif
