@@ -8,8 +8,9 @@
 
 namespace {
 
-// A sieve array of gigabytes is touched once from end to end; with small
-// pages that first touch costs a page fault every 4 KiB.
+// The segmented sieve works in the first 4 MiB of its array, window after
+// window; large pages, where the system grants them, back those with a few
+// page faults instead of a thousand.
 void* pvMallocLargePages(std::size_t nBytes) {
   void* pv = std::malloc(nBytes);
   if (pv != nullptr && nBytes >= (std::size_t{4} << 20)) vAdviseLargePages(pv, nBytes);

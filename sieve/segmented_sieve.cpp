@@ -6,6 +6,14 @@
 // the table already holds and its primes are appended to the table.  The
 // sieve array is sized by the memory the system reports, so on a large
 // machine all of 2^32 is one segment.
+//
+// A segment is not sieved whole and then read back: that would stream
+// gigabytes through memory twice.  It is sieved one window (4 MiB) at a time
+// by vSieve's own code, into the first window of the array, and the
+// window's primes are collected while it is still in the cache.  The table
+// and the limits come out exactly as from sieving the whole segment, and
+// the rest of the array, taken as sized, is never touched (so never backed
+// by physical pages).
 #include "sieve.h"
 
 #include <algorithm>
@@ -180,6 +188,7 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
 
     uint32_t ulLB = static_cast<uint32_t>(ullLB);
     uint32_t ulUB = static_cast<uint32_t>(ullUB);
+    // The bounds are odd and LB <= UB, so the segment is never empty.
     SieveSegment seg;
     bSieveBegin(&seg, &ulLB, &ulUB, ulPrime);
     if (ulLB != ullLB || ulUB != ullUB)

@@ -2,13 +2,13 @@
 // segment of odd numbers, one byte per odd number.
 //
 // A segment may be gigabytes long, so it is not struck prime by prime over
-// its whole length.  It is sieved window by window (sieve_window.h), each
-// window in blocks of 32 KiB that stay in the level-1 data cache while every
-// small prime strikes its multiples in them; the larger primes, which strike
-// a block only a few times, strike the whole window while it is still in the
-// level-2 cache.  Each prime carries the index of its next multiple from
-// block to block and window to window, so the entries struck are exactly
-// those of striking the whole segment at once.
+// its whole length.  It is sieved window by window (sieve_window.h), and
+// each prime strikes the smallest piece of the window that it still strikes
+// many times: the primes below 512 each block of 32 KiB, which stays in the
+// level-1 cache; those below 8192 each span of eight blocks, in the level-2
+// cache; the rest the whole window of 4 MiB.  Each prime carries the index
+// of its next multiple from piece to piece and window to window, so the
+// entries struck are exactly those of striking the whole segment at once.
 //
 // Two savings that leave the result unchanged:
 // - The densest strikes, those of the odd primes up to 47, are not made:
@@ -37,13 +37,13 @@ namespace {
 constexpr uint32_t kulBlock = 32768;
 constexpr uint32_t kulSpan = 8 * kulBlock;
 // Primes from kulSpanPrime on strike per span, from kulWindowPrime on per
-// window.
+// window.  Each visit of a prime to a piece costs about as much as a few
+// dozen strikes (its loop set up and left, the last partial turn), so each
+// prime strikes a piece at least four whole turns of the wheel (60p
+// entries, two to four for the largest primes and windows); a larger piece
+// would leave the cache that keeps its strikes cheap.
 constexpr uint32_t kulSpanPrime = 512;
 constexpr uint32_t kulWindowPrime = 8192;
-// Below this a prime strikes a block often enough that whole turns of the
-// wheel dominate; between it and kulWindowPrime the wheel's partial turns at
-// each block's ends cost more than the strikes it saves.
-constexpr uint32_t kulBlockWheelPrime = 512;
 
 // The primes whose strikes the patterns stand for, in table order, and the
 // patterns' periods in odd numbers: pattern q holds the primes that divide
@@ -240,19 +240,13 @@ bool bSieveBegin(SieveSegment* pSeg, uint32_t* pulLB, uint32_t* pulUB,
       ulEnd - 2 >= kulPreSievedCount &&
       std::equal(kulPreSieved, kulPreSieved + kulPreSievedCount, ulPrime + 2);
 
-  // The wheel needs 3 and 5 pre-sieved and a prime above 5 (whose skipped
-  // multiples are then never 3 or 5 itself).
-  for (int q = 0; q < kiLevels; ++q) {
-    pSeg->wheel[q].clear();
-    pSeg->plain[q].clear();
-  }
+  // The wheel skips the multiples p m with 3 | m or 5 | m, which the
+  // patterns have struck; every prime it serves is above 47.
+  for (std::vector<SieveStriker>& level : pSeg->striker) level.clear();
   for (uint32_t k = pSeg->bPreSieve ? 2 + kulPreSievedCount : 2; k < ulEnd; ++k) {
     SieveStriker s = {ulPrime[k], ulFirstMultiple(ulLB, ulPrime[k]), 0};
-    const int iLevel = s.ulDiv < kulSpanPrime ? 0 : s.ulDiv < kulWindowPrime ? 1 : 2;
-    const bool bWheel = pSeg->bPreSieve && s.ulDiv > 5 &&
-                        (s.ulDiv < kulBlockWheelPrime || s.ulDiv >= kulSpanPrime);
-    if (bWheel) vWheelStart(s, ulLB);
-    (bWheel ? pSeg->wheel : pSeg->plain)[iLevel].push_back(s);
+    if (pSeg->bPreSieve) vWheelStart(s, ulLB);
+    pSeg->striker[s.ulDiv < kulSpanPrime ? 0 : s.ulDiv < kulWindowPrime ? 1 : 2].push_back(s);
   }
   return true;
 }
@@ -260,8 +254,10 @@ bool bSieveBegin(SieveSegment* pSeg, uint32_t* pulLB, uint32_t* pulUB,
 namespace {
 
 void vStrikeLevel(SieveSegment* pSeg, int iLevel, unsigned char* uchWindow, uint32_t ulStop) {
-  for (SieveStriker& s : pSeg->wheel[iLevel]) vStrikeWheel(uchWindow, s, ulStop);
-  for (SieveStriker& s : pSeg->plain[iLevel]) vStrike(uchWindow, s, ulStop);
+  if (pSeg->bPreSieve)
+    for (SieveStriker& s : pSeg->striker[iLevel]) vStrikeWheel(uchWindow, s, ulStop);
+  else
+    for (SieveStriker& s : pSeg->striker[iLevel]) vStrike(uchWindow, s, ulStop);
 }
 
 }  // namespace
@@ -293,10 +289,8 @@ void vSieveNext(SieveSegment* pSeg, unsigned char* uchWindow, uint32_t ulLength)
 
   // Every striker now points at or past the window's end; count on from
   // the next window's start.
-  for (int q = 0; q < kiLevels; ++q) {
-    for (SieveStriker& s : pSeg->wheel[q]) s.ulNext -= ulLength;
-    for (SieveStriker& s : pSeg->plain[q]) s.ulNext -= ulLength;
-  }
+  for (std::vector<SieveStriker>& level : pSeg->striker)
+    for (SieveStriker& s : level) s.ulNext -= ulLength;
   pSeg->ulDone += ulLength;
 }
 

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <vector>
 
-// Entries (odd numbers) per window that the callers use: small enough that
-// a window stays in the level-2 cache while the larger primes strike it.
+// Entries (odd numbers) per window that the callers use: 4 MiB, which the
+// largest sieving primes (up to 65521) strike a few whole turns of the wheel
+// each, and which stays in the last-level cache from its first strike to
+// its collection.
 constexpr uint32_t kulSieveWindow = 128 * 32768;
 
 // Blocks, spans, window.
@@ -29,18 +31,19 @@ struct SieveStriker {
   uint32_t ulWheel;
 };
 
-// A segment under way.  Entry i stands for ulLB + 2i; ulDone entries have
-// been sieved so far.
+// A segment under way.  Entry i stands for ulLB + 2i; ulDone of the
+// ulEntries entries have been sieved so far.
 struct SieveSegment {
-  uint32_t ulLB;
-  uint32_t ulUB;
-  uint32_t ulEntries;
-  uint32_t ulDone;
-  bool bPreSieve;  // the primes 3 to 47 strike through their patterns
-  // The other sieving primes by how they strike: within each level-1 block,
-  // each span of blocks or the whole window, by the wheel or every odd
-  // multiple.
-  std::vector<SieveStriker> wheel[kiLevels], plain[kiLevels];
+  uint32_t ulLB = 0;
+  uint32_t ulUB = 0;
+  uint32_t ulEntries = 0;
+  uint32_t ulDone = 0;
+  // The primes 3 to 47 strike through their patterns and the others by the
+  // wheel; otherwise every prime strikes every odd multiple.
+  bool bPreSieve = false;
+  // The other sieving primes by where they strike: within each level-1
+  // block, each span of blocks or the whole window.
+  std::vector<SieveStriker> striker[kiLevels];
 };
 
 // Adjusts *pulLB and *pulUB as vSieve does and returns false when the range

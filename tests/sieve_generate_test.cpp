@@ -2,24 +2,34 @@
 // memory, and the halving of a refused sieve array.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "sieve.h"
 #include "sieve/memory.h"
+#include "sieve/sieve_window.h"
 #include "util/platform.h"
 
 namespace {
 
+// The primes up to ulLimit, from one sieve up to the largest limit asked
+// for so far.
 std::vector<uint32_t> ReferencePrimes(uint32_t ulLimit) {
-  std::vector<bool> composite(ulLimit + 1, false);
-  std::vector<uint32_t> primes;
-  for (uint64_t n = 2; n <= ulLimit; ++n) {
-    if (composite[n]) continue;
-    primes.push_back(static_cast<uint32_t>(n));
-    for (uint64_t m = n * n; m <= ulLimit; m += n) composite[m] = true;
+  static uint32_t s_ulSieved = 0;
+  static std::vector<uint32_t> s_primes;
+  if (ulLimit > s_ulSieved) {
+    std::vector<bool> composite(ulLimit + 1, false);
+    s_primes.clear();
+    for (uint64_t n = 2; n <= ulLimit; ++n) {
+      if (composite[n]) continue;
+      s_primes.push_back(static_cast<uint32_t>(n));
+      for (uint64_t m = n * n; m <= ulLimit; m += n) composite[m] = true;
+    }
+    s_ulSieved = ulLimit;
   }
-  return primes;
+  return std::vector<uint32_t>(
+      s_primes.begin(), std::upper_bound(s_primes.begin(), s_primes.end(), ulLimit));
 }
 
 // What the memory query reports and which array sizes the heap grants,
@@ -160,6 +170,50 @@ TEST_F(GenPrimesSieve, SmallestGrantedArrayIs32000Bytes) {
   Fake(0, 32000);
   Check(0, 2000000, 148933, 1999993);
   EXPECT_EQ(s_requests, std::vector<size_t>{32000});
+}
+
+// A segment longer than a window is sieved and collected window by window;
+// the limits are met wherever they fall: at the last entry of a window or
+// the first of the next (ulMax), at the last prime of a window or the first
+// of the next (ulN), or windows later.  Expected values from PARI/GP 2.15:
+// with W = 4194304, the first window ends at 3 + 2 (W - 1) = 8388609 and
+// primepi(8388609) = 564163, precprime(8388609) = 8388593, prime(564164) =
+// 8388617; primepi(2 * 10^7) = 1270607, precprime(2 * 10^7) = 19999999,
+// prime(10^6) = 15485863.
+TEST_F(GenPrimesSieve, WindowsGiveTheSameTable) {
+  ASSERT_EQ(kulSieveWindow, 4194304u);
+  const struct { uint32_t n, max, wantN, wantMax; } cases[] = {
+      {0, 8388609, 564163, 8388593},
+      {0, 8388611, 564163, 8388593},
+      {564163, 0, 564163, 8388593},
+      {564164, 0, 564164, 8388617},
+      {1000000, 0, 1000000, 15485863},
+      {0, 20000000, 1270607, 19999999},
+      {1000000, 8388609, 1000000, 15485863},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ulN=" << c.n << " ulMax=" << c.max);
+    Check(c.n, c.max, c.wantN, c.wantMax);
+  }
+}
+
+// Segments a little longer than a window and shorter than one, with the
+// limits in different segments and windows.  With 8390618 bytes reported
+// the segments hold W + 1005 odd numbers, so the second segment starts at
+// 8390621 and its second window at 16779229, a prime (PARI/GP:
+// nextprime(16779219) = 16779229, primepi(16779229) = 1077984,
+// precprime(16779228) = 16779211, prime(1077985) = 16779239).
+TEST_F(GenPrimesSieve, SegmentsOfSeveralWindows) {
+  for (uint64_t ullMemory : {8390618ull, 4000000ull}) {
+    SCOPED_TRACE(testing::Message() << "memory " << ullMemory);
+    Fake(ullMemory);
+    Check(0, 20000000, 1270607, 19999999);
+    Check(0, 16779229, 1077984, 16779229);
+    Check(0, 16779227, 1077983, 16779211);
+    Check(1077984, 0, 1077984, 16779229);
+    Check(1077985, 0, 1077985, 16779239);
+    Check(1000000, 8388609, 1000000, 15485863);
+  }
 }
 
 using GenPrimesSieveDeathTest = GenPrimesSieve;

@@ -1,10 +1,12 @@
 // Tests of vSieve, the sieve over one segment of odd numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
 #include "sieve.h"
+#include "sieve/sieve_window.h"
 
 namespace {
 
@@ -161,6 +163,51 @@ TEST(Sieve, StrikesWithTheTableGiven) {
   EXPECT_EQ(s[(15 - 3) / 2], 0);
   EXPECT_EQ(s[(59049 - 3) / 2], 1);  // 3^10
   EXPECT_EQ(std::vector<unsigned char>(s), ReferenceSieve(3, 100001, table));
+}
+
+// Segments longer than a window are sieved window by window, each prime
+// carrying its next multiple over: whole windows, a window and one entry,
+// several windows and a piece, at the bottom and at the top of 32 bits.
+TEST(Sieve, WindowsGiveTheSameSieve) {
+  const std::vector<uint32_t> table = FullTable();
+  const uint32_t kulW = kulSieveWindow;
+  struct Seg { uint32_t lb, ub; };
+  const Seg segs[] = {
+      {3, 3 + 2 * (kulW - 1)},
+      {3, 3 + 2 * kulW},
+      {1000001, 1000001 + 2 * (2 * kulW + 12345)},
+      {4294967295u - 2 * (2 * kulW + 777), 4294967295u},
+  };
+  std::vector<unsigned char> s;
+  for (const Seg& seg : segs) {
+    uint32_t ulLB = seg.lb, ulUB = seg.ub;
+    s.assign((ulUB - ulLB) / 2 + 2, 7);
+    vSieve(s.data(), &ulLB, &ulUB, table.data());
+    const std::vector<unsigned char> want = ReferenceSieve(ulLB, ulUB, table);
+    ASSERT_EQ(std::vector<unsigned char>(s.begin(), s.begin() + want.size()), want)
+        << seg.lb << ".." << seg.ub;
+    EXPECT_EQ(s[want.size()], 7) << "wrote past the segment";
+  }
+}
+
+// Tables with primes missing strike exactly their own entries over several
+// windows too: without 3 (no pattern, no wheel: every odd multiple), and
+// with the pattern primes but without a prime of each striking level (101,
+// 1009 and 10007), near 2^32 where every level sieves.
+TEST(Sieve, WindowsStrikeWithTheTableGiven) {
+  const std::vector<uint32_t> full = FullTable();
+  const uint32_t ulUB0 = 4294967295u, ulLB0 = ulUB0 - 2 * (2 * kulSieveWindow + 999);
+  const std::vector<unsigned char> withAll = ReferenceSieve(ulLB0, ulUB0, full);
+  for (uint32_t ulMissing : {3u, 101u, 1009u, 10007u}) {
+    std::vector<uint32_t> table = full;
+    table.erase(std::find(table.begin(), table.end(), ulMissing));
+    uint32_t ulLB = ulLB0, ulUB = ulUB0;
+    std::vector<unsigned char> s((ulUB - ulLB) / 2 + 1);
+    vSieve(s.data(), &ulLB, &ulUB, table.data());
+    const std::vector<unsigned char> want = ReferenceSieve(ulLB0, ulUB0, table);
+    ASSERT_NE(want, withAll) << "the missing " << ulMissing << " changes nothing";
+    ASSERT_EQ(s, want) << "without " << ulMissing;
+  }
 }
 
 }  // namespace
