@@ -38,10 +38,11 @@ constexpr uint32_t kulBlock = 32768;
 constexpr uint32_t kulSpan = 8 * kulBlock;
 // Primes from kulSpanPrime on strike per span, from kulWindowPrime on per
 // window.  Each visit of a prime to a piece costs about as much as a few
-// dozen strikes (its loop set up and left, the last partial turn), so each
-// prime strikes a piece at least four whole turns of the wheel (60p
-// entries, two to four for the largest primes and windows); a larger piece
-// would leave the cache that keeps its strikes cheap.
+// dozen strikes (its loop set up and left, the last partial turn), so every
+// prime makes whole turns of the wheel (15p entries each) in its piece: at
+// least four in a block or a window, at least two in a span.  A larger
+// piece would leave the cache that keeps the strikes cheap; the bounds are
+// the fastest of those measured.
 constexpr uint32_t kulSpanPrime = 512;
 constexpr uint32_t kulWindowPrime = 8192;
 
