@@ -9,8 +9,9 @@
 #  1. gaps_leak_test under AddressSanitizer with LeakSanitizer: 10,000
 #     expression evaluations and 10,000 record reads of each family leave
 #     the heap in use where it was, and nothing is unreachable at exit.
-#  2. The sanitizer-built survey with LeakSanitizer: a survey at 10^20, one
-#     over small numbers, and the usage path, each with its exit status.
+#  2. The sanitizer-built survey with LeakSanitizer: a survey at 10^20 in
+#     one thread and on four worker threads, one over small numbers, and the
+#     usage path, each with its exit status.
 #  3. When valgrind is installed: the native survey under memcheck over
 #     intervals of 1000 and of 4000 at 10^20.  Any memory error fails; the
 #     heap still in use at exit (the run's GMP integers, which the program
@@ -21,7 +22,7 @@ cd "$(dirname "$0")/.."
 ASAN_DIR=${1:-build-asan}
 NATIVE_DIR=${2:-build}
 fail=0
-note() { printf '%-58s %s\n' "$1" "$2"; }
+note() { printf '%-64s %s\n' "$1" "$2"; }
 
 cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON >/dev/null
 cmake --build "$ASAN_DIR" -j"$(nproc)" --target gaps_leak_test quorvel_tool >/dev/null
@@ -41,7 +42,7 @@ fi
 survey() {
   local name=$1 want=$2 got=0
   shift 2
-  "$ASAN_DIR/quorvel" "$@" >"$log/out" 2>"$log/err" || got=$?
+  env QUORVEL_THREADS="${THREADS:-1}" "$ASAN_DIR/quorvel" "$@" >"$log/out" 2>"$log/err" || got=$?
   if [[ $got -eq $want ]] && ! grep -q 'Sanitizer' "$log/err"; then
     note "$name (status $want)" ok
   else
@@ -50,6 +51,7 @@ survey() {
   fi
 }
 survey "survey 1e20 100000 (ASan+LSan)" 0 1e20 100000
+THREADS=4 survey "survey 1e20 100000, 4 worker threads (ASan+LSan)" 0 1e20 100000
 survey "survey 100000 (ASan+LSan)" 0 100000
 survey "usage (ASan+LSan)" 1
 
