@@ -132,6 +132,15 @@ bool bStepReduced(FrameStack& st, Frame& f) {
         case 0: vPush(st, n->opnd.lhs, r, m); return false;
         case 1: vPush(st, n->opnd.rhs, f.b, m); return false;
       }
+      // A bounded evaluation books the product and its reduction at about
+      // three times the modulus size, a sum or difference at its size.
+      if (bBudgetActive()) {
+        const double lfSize = static_cast<double>(mpz_sizeinbase(m, 2));
+        if (bBudgetRefuses(r, lfSize, n->op == 6 ? 3 * lfSize : lfSize)) {
+          mpz_mod(r, r, m);  // the 1 of a refusal, in range also for m = 1
+          return true;
+        }
+      }
       // Both operands lie in 0 .. m - 1, so one correction brings a sum or
       // a difference back into range.
       if (n->op == 6) {
@@ -163,6 +172,11 @@ bool bStepReduced(FrameStack& st, Frame& f) {
   if (f.iStep++ == 0) {
     vPush(st, n, r, nullptr);
     return false;
+  }
+  // A refusal leaves the 1 of the error action, which is reduced too.
+  if (bBudgetActive()) {
+    const double lfSize = static_cast<double>(mpz_sizeinbase(r, 2) + mpz_sizeinbase(m, 2));
+    bBudgetRefuses(r, lfSize, 2 * lfSize);
   }
   mpz_mod(r, r, m);
   return true;

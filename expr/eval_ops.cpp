@@ -2,8 +2,10 @@
 // computes a node's result from its operands' values, or takes the error
 // action (the result counts as 1, the flag is set, the message kept).
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
+#include "expr/budget.h"
 #include "expr/expr_internal.h"
 
 namespace {
@@ -205,6 +207,98 @@ void vInverse(mpz_ptr r, mpz_srcptr b) {
   }
 }
 
+// Estimates for a bounded evaluation: the size of an operation's result
+// in bits, over-estimated, and its cost in bits of work.  Linear operations
+// cost the size of their operands; GMP's division and square root about
+// twice a product of that size, its gcd and inverse some sixteen times
+// (measured at 2^25 bits: a product 0.23 s, a gcd 7.7 s).  Operands that
+// the operation itself refuses (a factorial of 2^32) are left to its own
+// error, so the estimate is then 0.
+double lfBits(mpz_srcptr x) { return static_cast<double>(mpz_sizeinbase(x, 2)); }
+
+// log2 |x| for x != 0.
+double lfLog2Abs(mpz_srcptr x) {
+  long lExp = 0;
+  const double lfMantissa = std::fabs(mpz_get_d_2exp(&lExp, x));  // in [0.5, 1)
+  return static_cast<double>(lExp) + std::log2(lfMantissa);
+}
+
+// log2(n!) from above by Stirling's series cut after its first term:
+// ln n! <= n ln n - n + ln(2 pi n) / 2 + 1 / (12 n).
+double lfFactorialBits(double n) {
+  if (n < 2) return 1;
+  const double lfNats = n * std::log(n) - n + 0.5 * std::log(2 * M_PI * n) + 1 / (12 * n);
+  return lfNats / M_LN2 + 2;
+}
+
+bool bRefusedUnary(int iOp, mpz_ptr r) {
+  const double n = lfBits(r);
+  const bool bWord = mpz_cmpabs_ui(r, kWordMax) <= 0;
+  const double w = static_cast<double>(ulWord(r));
+  const bool bIndex = mpz_sgn(r) > 0 && mpz_cmp_ui(r, 1000000000UL) <= 0;
+  switch (iOp) {
+    case 21: return bBudgetRefuses(r, n, 2 * n);
+    case 23: {
+      const double lfOut = bWord ? lfFactorialBits(w) : 0;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+    // n# < e^(1.01624 n) (Rosser and Schoenfeld's bound on theta(n)), so it
+    // has at most 1.01624 n / ln 2 < 1.4662 n bits.
+    case 31: {
+      const double lfOut = bWord ? 1.4662 * w + 64 : 0;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+    case 26: {
+      const double lfOut =
+          mpz_cmp_ui(r, kWordMax) <= 0 && w <= 31 ? std::ldexp(1.0, static_cast<int>(w)) + 1 : 0;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+    case 27: {
+      const double lfOut = mpz_cmp_ui(r, kWordMax) <= 0 ? w : 0;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+    // fib(n) < phi^n, log2 phi = 0.69424...
+    case 28: {
+      const double lfOut = bIndex ? 0.6943 * w + 64 : 0;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+    case 29: {
+      const double lfOut = bIndex ? w : 0;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+    // The next prime above x has at most one bit more; the search costs
+    // about the cube of the size.
+    case 30:
+      if (n > static_cast<double>(kBoundedNextprimeBits)) {
+        vEvalFail(r, szBoundedRefusal);
+        return true;
+      }
+      return bBudgetRefuses(r, n + 1, n * n * n / 256 + n);
+  }
+  return bBudgetRefuses(r, n + 1, n);  // -, ~, popc, log2
+}
+
+bool bRefusedBinary(int iOp, mpz_ptr r, mpz_srcptr b) {
+  const double na = lfBits(r);
+  const double nb = lfBits(b);
+  const double lfMax = na > nb ? na : nb;
+  switch (iOp) {
+    case 6: return bBudgetRefuses(r, na + nb, na + nb);
+    case 7: case 9: case 22: case 24: return bBudgetRefuses(r, na, 2 * (na + nb));
+    case 10: case 19: return bBudgetRefuses(r, lfMax, 16 * (na + nb));
+    case 20: return bBudgetRefuses(r, na + nb, 17 * (na + nb));
+    case 11: {
+      // |a|^e has e log2 |a| + 1 bits or fewer; other cases (0, 1, -1,
+      // negative or oversized exponents) are settled by the power rules.
+      double lfOut = 0;
+      if (mpz_cmpabs_ui(r, 1) > 0 && mpz_sgn(b) > 0 && mpz_cmp_ui(b, kWordMax) <= 0)
+        lfOut = static_cast<double>(ulWord(b)) * lfLog2Abs(r) + 1;
+      return bBudgetRefuses(r, lfOut, lfOut);
+    }
+  }
+  return bBudgetRefuses(r, lfMax + 1, lfMax);  // +, -, and, ior, xor, hamdist
+}
+
 }  // namespace
 
 void vEvalFail(mpz_ptr r, const char* szMessage) {
@@ -214,6 +308,7 @@ void vEvalFail(mpz_ptr r, const char* szMessage) {
 }
 
 void vEvalUnary(int iOp, mpz_ptr r) {
+  if (bBudgetActive() && bRefusedUnary(iOp, r)) return;
   switch (iOp) {
     case 2: mpz_neg(r, r); break;
     case 3: mpz_com(r, r); break;
@@ -231,6 +326,7 @@ void vEvalUnary(int iOp, mpz_ptr r) {
 }
 
 void vEvalBinary(int iOp, mpz_ptr r, mpz_srcptr b) {
+  if (bBudgetActive() && bRefusedBinary(iOp, r, b)) return;
   switch (iOp) {
     case 4: mpz_add(r, r, b); break;
     case 5: mpz_sub(r, r, b); break;
@@ -253,6 +349,14 @@ void vEvalBinary(int iOp, mpz_ptr r, mpz_srcptr b) {
 }
 
 bool bEvalPowMod(mpz_ptr r, mpz_srcptr e, mpz_srcptr m) {
+  // A modular power squares once per exponent bit, and GMP's squaring and
+  // reduction grow like the modulus size to the power 1.5 here (1.2 us per
+  // exponent bit at 2048 bits, 10 ms at 2^20): the cost is weighted so.
+  if (bBudgetActive()) {
+    const double nm = lfBits(m);
+    const double lfCost = lfBits(e) * (nm + nm * std::sqrt(nm) / 512) + lfBits(r) + nm;
+    if (bBudgetRefuses(r, nm, lfCost)) return false;
+  }
   // A negative exponent raises the inverse, which must exist.
   if (mpz_sgn(e) < 0) {
     mpz_t inv;

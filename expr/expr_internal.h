@@ -1,6 +1,7 @@
 // expr/expr_internal.h - what the evaluator's files share and nobody else
 // sees: the parse node, the function-name table, the four parse levels, the
-// release of a tree, the random state and the clock sources of its seed.
+// release of a tree, the test of a bounded evaluation, the random state and
+// the clock sources of its seed.
 #ifndef QUORVEL_EXPR_EXPR_INTERNAL_H
 #define QUORVEL_EXPR_EXPR_INTERNAL_H
 
@@ -64,8 +65,16 @@ void vEvalFail(mpz_ptr r, const char* szMessage);  // r = 1, flag and message se
 void vEvalUnary(int iOp, mpz_ptr r);
 void vEvalBinary(int iOp, mpz_ptr r, mpz_srcptr b);
 // r = r^e mod m for m > 0; false (after the error action) when e < 0 and r
-// has no inverse modulo m.
+// has no inverse modulo m, or when a bounded evaluation refuses the work.
 bool bEvalPowMod(mpz_ptr r, mpz_srcptr e, mpz_srcptr m);
+
+// A bounded evaluation (expr/budget.h).  bBudgetActive tells whether a
+// budget is set on this thread.  bBudgetRefuses, called before an operation
+// with the estimated size of its result and its cost in bits, takes the
+// error action on r and returns true when the budget forbids it; otherwise
+// it books the cost and returns false.  Without a budget it does nothing.
+bool bBudgetActive();
+bool bBudgetRefuses(mpz_ptr r, double lfResultBits, double lfCost);
 
 // The random state of random(n): set up afresh and seeded before every
 // evaluation by vSetupRandomState; iRandomStateSet tells whether it holds a

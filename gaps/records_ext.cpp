@@ -9,9 +9,11 @@
 // (a real number, rounded) and the gap's first prime, written as an integer
 // or as an integer expression such as "1861217329*709#/30-14510"; it is a
 // record only when that number is large enough for such a gap to occur.
+// Expressions are evaluated under a budget (GAP_EXPR_MAX_BITS, gaps.h).
 #include "gaps.h"
 
 #include "expr.h"
+#include "expr/budget.h"
 #include "gaps/record_text.h"
 #include "numerics/leading_plus.h"
 
@@ -63,8 +65,15 @@ int iFreeLayout(char* szLine) {
   const int iNotInteger = mpz_set_str(mpzN, pchNumber, 0);
   vRestoreLeadingPlus(pchPlus);
   // An expression that fails in evaluation still has a value (its failed
-  // operations count as 1); only a syntax error refuses the line.
-  if (iNotInteger != 0 && iEvalExprMPZ(mpzN, pchNumber) != 0) {
+  // operations count as 1); only a syntax error refuses the line.  The
+  // expression comes from someone else's file, so it is evaluated under a
+  // budget: an operation the budget refuses is such a failed operation.
+  int iSyntaxError = 0;
+  if (iNotInteger != 0) {
+    const ExprBudgetScope budget(GAP_EXPR_MAX_BITS, GAP_EXPR_WORK_BITS);
+    iSyntaxError = iEvalExprMPZ(mpzN, pchNumber);
+  }
+  if (iSyntaxError != 0) {
     mpz_clear(mpzN);
     return 0;
   }

@@ -34,6 +34,19 @@ constexpr std::size_t GAP_LINE_MAX = 1000999;
 // 1.25 million.
 constexpr std::size_t GAP_BUFFER_SIZE = 2002000;
 
+// The free-layout check evaluates an expression under a budget, so that no
+// line of a file can make it run for hours or exhaust memory: no result of
+// an operation may exceed GAP_EXPR_MAX_BITS bits (2^25, about 10.1 million
+// decimal digits: the largest record number it evaluates, far above any
+// known gap record), nextprime's operand may have at most 2048 bits, and the
+// work of all operations of one expression together, counted in bits of
+// results, may not exceed GAP_EXPR_WORK_BITS (8 * 2^25, a few seconds).  An
+// operation beyond these is a failed operation of the evaluator (message
+// "operation too large for a bounded evaluation", value 1) and the line is
+// judged on the value computed, as for any other failed operation.
+constexpr unsigned long long GAP_EXPR_MAX_BITS = 1ULL << 25;
+constexpr unsigned long long GAP_EXPR_WORK_BITS = 8 * GAP_EXPR_MAX_BITS;
+
 // Layout codes of the extended family: not a record (from the reader also
 // end of input), free layout, 6-wide, 9-wide.
 constexpr int GAP_LAYOUT_NONE = 0;
