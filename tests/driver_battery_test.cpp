@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
+#include "memstream.h"
 #include "util.h"
 
 #include <cstdlib>
@@ -12,21 +13,6 @@
 #include <string>
 
 namespace {
-
-// A memory stream and the text written to it.
-struct MemStream {
-  char* pBuf = nullptr;
-  size_t cb = 0;
-  FILE* fp = open_memstream(&pBuf, &cb);
-  std::string text() {
-    std::fflush(fp);
-    return std::string(pBuf, cb);
-  }
-  ~MemStream() {
-    std::fclose(fp);
-    std::free(pBuf);
-  }
-};
 
 // Tests set COLUMNS themselves; the terminal's must not count.
 class DriverOutput : public ::testing::Test {

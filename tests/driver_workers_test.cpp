@@ -7,6 +7,7 @@
 #include "driver_spawn.h"
 
 #include "driver/driver.h"
+#include "memstream.h"
 #include "primality.h"
 
 #include <chrono>
@@ -16,21 +17,6 @@
 namespace {
 
 using qvtest::maskTime;
-
-// A memory stream and the text written to it.
-struct MemStream {
-  char* pBuf = nullptr;
-  size_t cb = 0;
-  FILE* fp = open_memstream(&pBuf, &cb);
-  std::string text() {
-    std::fflush(fp);
-    return std::string(pBuf, cb);
-  }
-  ~MemStream() {
-    std::fclose(fp);
-    std::free(pBuf);
-  }
-};
 
 // The decimal text of 2^p - 1 + iDelta.
 std::string szMersennePlus(unsigned p, long iDelta) {
