@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Installs what building and testing quorvel needs, when it is missing
-# (Debian; run as root or with sudo available).
+# (Debian; run as root or with sudo available).  "scripts/setup.sh build"
+# installs only what building the program and the library needs.
 set -euo pipefail
+mode=${1:-all}
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 [ -f /usr/include/gmp.h ] || [ -f /usr/include/x86_64-linux-gnu/gmp.h ] || need+=(libgmp-dev)
-[ -d /usr/include/gtest ] || need+=(libgtest-dev)
-# For the split-run-merge test, the install check and its manual page, and
-# the leak check.
-command -v parallel >/dev/null || need+=(parallel)
-command -v python3 >/dev/null || need+=(python3)
-command -v pkg-config >/dev/null || need+=(pkg-config)
-command -v man >/dev/null || need+=(man-db)
-command -v valgrind >/dev/null || need+=(valgrind)
+if [ "$mode" != build ]; then
+  [ -d /usr/include/gtest ] || need+=(libgtest-dev)
+  # For the split-run-merge test, the install check and its manual page, and
+  # the leak check.
+  command -v parallel >/dev/null || need+=(parallel)
+  command -v python3 >/dev/null || need+=(python3)
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+  command -v man >/dev/null || need+=(man-db)
+  command -v valgrind >/dev/null || need+=(valgrind)
+fi
 if [ "${#need[@]}" -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -qq
