@@ -104,10 +104,9 @@ void vReadInterval(QvInterval* pInterval, int iArgs, const char* const* aszArgs)
 
   if (iArgs == 1) {
     // The single argument is the upper bound, as precise as a long double.
-    long double v = ___strtold(aszArgs[0], nullptr);
-    vRequireFinite(v, aszArgs[0], 1);
+    vRequireFinite(a, aszArgs[0], 1);
     mpz_set_ui(pInterval->mpzLB, 0);
-    __mpz_set_ld(pInterval->mpzUB, v);
+    __mpz_set_ld(pInterval->mpzUB, a);
   } else {
     vReadBound(pInterval->mpzLB, aszArgs[0], 1);
     vReadBound(pInterval->mpzUB, aszArgs[1], 2);

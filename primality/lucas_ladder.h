@@ -2,7 +2,7 @@
 // alone, left to right, in Montgomery arithmetic.
 //
 // Each takes the parameters the test has fixed and gives the same verdict as
-// the plain right-to-left ladder of selfridge.h: the terms are the same
+// the plain right-to-left ladder of lucas_reference.h: the terms are the same
 // numbers, only computed differently.  The proofs of the equivalences are in
 // lucas_ladder.cpp.  nMinLimbs > 0 makes the residues at least that many
 // limbs wide (zero limbs above N), so that small N can drive the wider
