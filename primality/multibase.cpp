@@ -9,8 +9,6 @@
 // have none below 2^64, so its verdict is exact for every 64-bit input.
 #include "primality.h"
 
-#include <cmath>
-
 #include "numerics.h"
 #include "primality/small_primes.h"
 
@@ -44,22 +42,6 @@ int iPrP(const mpz_t mpzN, uint32_t ulNumBases, uint32_t ulBound) {
   }
   return 1;
 }
-
-namespace {
-
-// floor(sqrt(n)) exactly.  The long-double square root of a 64-bit integer
-// (held exactly in the 64-bit significand) is off by at most one after
-// truncation; the two corrections settle it, the result capped at 2^32 - 1
-// so that r * r never wraps.
-uint64_t ullIsqrt64(uint64_t n) {
-  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(n)));
-  if (r > 0xFFFFFFFFull) r = 0xFFFFFFFFull;
-  while (r * r > n) --r;
-  while (r < 0xFFFFFFFFull && (r + 1) * (r + 1) <= n) ++r;
-  return r;
-}
-
-}  // namespace
 
 int iIsPrime64(uint64_t ullN, uint32_t ulBound) {
   if (ullN < 2) return 0;

@@ -1,6 +1,7 @@
 // primality/small_primes.cpp - the small-prime table ulPrime16 and the two
 // trial-division operations that read it: ulPrmDiv for GMP integers and
-// iIsPrime32 for 32-bit integers.
+// iIsPrime32 for 32-bit integers, with the exact integer square root at
+// which trial division stops.
 #include "primality/small_primes.h"
 
 #include <cmath>
@@ -76,20 +77,23 @@ uint32_t ulPrmDiv(const mpz_t mpzN, uint32_t ulBound) {
   return static_cast<uint32_t>(llResult);
 }
 
-// floor(sqrt(n)) exactly: the double root is within one of the true value,
-// and the corrections settle it.
-static uint32_t ulIsqrt32(uint32_t n) {
-  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(n)));
+uint64_t ullIsqrt64(uint64_t n) {
+  // The long-double square root of a 64-bit integer (held exactly in the
+  // 64-bit significand) is off by at most one after truncation; the two
+  // corrections settle it, the result capped at 2^32 - 1 so that r * r
+  // never wraps.
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(n)));
+  if (r > 0xFFFFFFFFull) r = 0xFFFFFFFFull;
   while (r * r > n) --r;
-  while ((r + 1) * (r + 1) <= n) ++r;
-  return static_cast<uint32_t>(r);
+  while (r < 0xFFFFFFFFull && (r + 1) * (r + 1) <= n) ++r;
+  return r;
 }
 
 int iIsPrime32(uint32_t ulN) {
   if (ulN <= 2 || ulN % 2 == 0) return ulN == 2;
   vEnsurePrime16();
   // floor(sqrt(N)) <= 65535, so a prime above it comes before the table ends.
-  const uint32_t ulRoot = ulIsqrt32(ulN);
+  const uint32_t ulRoot = static_cast<uint32_t>(ullIsqrt64(ulN));
   for (int k = 2;; ++k) {
     const uint32_t p = ulPrime16[k];
     if (p > ulRoot) return 1;

@@ -1,4 +1,5 @@
-// primality/small_primes.h - the build of the small-prime table ulPrime16.
+// primality/small_primes.h - the build of the small-prime table ulPrime16,
+// and the exact integer square root its trial divisions stop at.
 //
 // The table is built lazily by the trial-division readers; the prime-table
 // subsystem also calls the build directly to (re)fill it on request.
@@ -17,6 +18,10 @@ constexpr uint32_t ulPrime16Last = 65537;
 // 2..65537 in increasing order, cell 6544 the end marker 0.  A rebuild writes
 // the same values.
 void vBuildPrime16();
+
+// floor(sqrt(n)) exactly, for every 64-bit n: the trial divisions of
+// iIsPrime32 and iIsPrime64 stop at this root.
+uint64_t ullIsqrt64(uint64_t n);
 
 // Builds ulPrime16 unless it is built already; the table counts as built
 // exactly when its last prime cell holds 65537.
