@@ -32,22 +32,33 @@ void vClearLine(FILE* fp) {
   std::fflush(fp);
 }
 
-void vProgressLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzOffset,
-                   mpz_t mpzDisplay, uint32_t ulPix, double lfT0) {
-  double lfT = lfSeconds2() - lfT0;
-  vClearLine(fp);
+namespace {
+
+// The line the progress line and the summary share: in bounds mode LB and
+// the upper end shown, otherwise the offset dN; then Pix and the time.
+void vIntervalLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzUBShown,
+                   const mpz_t mpzOffset, uint32_t ulPix, double lfT) {
   if (pInterval->iBoundsMode) {
-    // LB + offset = N - 1: the last integer already covered.
-    mpz_add(mpzDisplay, pInterval->mpzLB, mpzOffset);
     std::fputs("\r LB=", fp);
     mpz_out_str(fp, 10, pInterval->mpzLB);
     std::fputs("   UB=", fp);
-    mpz_out_str(fp, 10, mpzDisplay);
+    mpz_out_str(fp, 10, mpzUBShown);
   } else {
     std::fputs("\r dN=", fp);
     mpz_out_str(fp, 10, mpzOffset);
   }
   std::fprintf(fp, "   Pix=%lu   T=%.3lf sec", static_cast<unsigned long>(ulPix), lfT);
+}
+
+}  // namespace
+
+void vProgressLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzOffset,
+                   mpz_t mpzDisplay, uint32_t ulPix, double lfT0) {
+  double lfT = lfSeconds2() - lfT0;
+  vClearLine(fp);
+  // LB + offset = N - 1: the last integer already covered.
+  if (pInterval->iBoundsMode) mpz_add(mpzDisplay, pInterval->mpzLB, mpzOffset);
+  vIntervalLine(fp, pInterval, mpzDisplay, mpzOffset, ulPix, lfT);
   vFlush();
 }
 
@@ -56,18 +67,10 @@ void vSummary(FILE* fpOut, FILE* fpErr, const QvInterval* pInterval,
               double lfT0) {
   double lfT = lfSeconds2() - lfT0;
   vClearLine(fpErr);
-  if (pInterval->iBoundsMode) {
-    std::fputs("\r LB=", fpOut);
-    mpz_out_str(fpOut, 10, pInterval->mpzLB);
-    std::fputs("   UB=", fpOut);
-    mpz_out_str(fpOut, 10, pInterval->mpzUB);
-  } else {
-    // The offset has run past UB: (first odd integer above UB) - LB - 1.
-    std::fputs("\r dN=", fpOut);
-    mpz_out_str(fpOut, 10, mpzOffset);
-  }
-  std::fprintf(fpOut, "   Pix=%lu   T=%.3lf sec\n", static_cast<unsigned long>(ulPix), lfT);
-  std::fputs("\n ...Pseudoprimes detected:\n", fpOut);
+  // Shown as dN, the offset has run past UB: (first odd integer above UB)
+  // - LB - 1.
+  vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ulPix, lfT);
+  std::fputs("\n\n ...Pseudoprimes detected:\n", fpOut);
   std::fprintf(fpOut, "\n             Fermat (base 2): %lu",
                static_cast<unsigned long>(pTallies->ulFermat));
   std::fprintf(fpOut, "\n       Miller-Rabin (base 2): %lu",
