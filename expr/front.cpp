@@ -1,25 +1,15 @@
 // expr/front.cpp - the evaluator's entry point: cleans the text, sets up and
 // seeds the random state, parses, evaluates and releases the tree.
-#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "expr/expr_internal.h"
+#include "util.h"
 
 namespace {
 
 const ExprClockSources kSystemClock = {std::time, std::clock};
 ExprClockSources s_clock = kSystemClock;
-
-// Drops non-graphic characters (blanks, tabs, line ends, controls) at both
-// ends.
-void vTrim(std::string& s) {
-  auto bGraphic = [](char ch) { return std::isgraph(static_cast<unsigned char>(ch)) != 0; };
-  size_t nEnd = s.size();
-  while (nEnd > 0 && !bGraphic(s[nEnd - 1])) --nEnd;
-  size_t nBegin = 0;
-  while (nBegin < nEnd && !bGraphic(s[nBegin])) ++nBegin;
-  s = s.substr(nBegin, nEnd - nBegin);
-}
 
 // "**" is another spelling of "^": each one, from the left, becomes " ^".
 void vRewritePowers(std::string& s) {
@@ -54,8 +44,11 @@ void vSetupRandomState() {
 int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
   iGlobalError = 0;
   vSetupRandomState();
+  // Non-graphic characters (blanks, tabs, line ends, controls) at both ends
+  // are dropped.
   std::string sWork(szText);
-  vTrim(sWork);
+  szTrimMWS(&sWork[0]);
+  sWork.resize(std::strlen(sWork.c_str()));
   vRewritePowers(sWork);
   expr_node* pTree = nullptr;
   const char* pEnd = expr(sWork.c_str(), &pTree);
