@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "numerics/ld_fields.h"
-#include "numerics/leading_plus.h"
 #include "util/fatal.h"
 
 namespace {
@@ -117,9 +116,9 @@ void __mpz_set_ld(mpz_t mpzResult, long double x) {
   const size_t nBytes = static_cast<size_t>(__FABSL(L) + 5);
   char* szDigits = static_cast<char*>(std::malloc(nBytes));
   if (!szDigits) vFatal("\n ERROR: Out of memory in __mpz_set_ld.\n");
+  // "%.0Lf" has no "+" flag, so the text is digits after an optional minus
+  // sign: always a valid integer text for GMP's own reader.
   __szLD(szDigits, x, "%.0Lf");
-  char* pchPlus = pchHideLeadingPlus(szDigits);
-  mpz_set_str(mpzResult, szDigits, 10);  // always a valid integer text
-  vRestoreLeadingPlus(pchPlus);
+  mpz_set_str(mpzResult, szDigits, 10);
   std::free(szDigits);
 }
