@@ -15,7 +15,7 @@
 #include "expr.h"
 #include "expr/budget.h"
 #include "gaps/record_text.h"
-#include "numerics/leading_plus.h"
+#include "numerics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,9 +61,7 @@ int iFreeLayout(char* szLine) {
   const double lfBits = std::ceil(lGap * 1.4426950408889634) + mp_bits_per_limb;
   mpz_t mpzN;
   mpz_init2(mpzN, static_cast<mp_bitcnt_t>(std::min(lfBits, 3336667.0)));
-  char* pchPlus = pchHideLeadingPlus(pchNumber);
-  const int iNotInteger = mpz_set_str(mpzN, pchNumber, 0);
-  vRestoreLeadingPlus(pchPlus);
+  const int iNotInteger = __mpz_set_str(mpzN, pchNumber, 0);  // a leading "+" allowed
   // An expression that fails in evaluation still has a value (its failed
   // operations count as 1); only a syntax error refuses the line.  The
   // expression comes from someone else's file, so it is evaluated under a
