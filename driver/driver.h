@@ -18,7 +18,7 @@
 // ---------------------------------------------------------------- bounds --
 
 // The interval as the command line gives it, normalised, with what the scan
-// needs to start.  The four integers are initialised by iReadInterval; the
+// needs to start.  The four integers are initialised by vReadInterval; the
 // program never clears them, tests call vClearInterval.
 struct QvInterval {
   mpz_t mpzLB;      // lower bound (0 in the one-argument form)

@@ -63,7 +63,7 @@ inline uint64_t ullMask64(const unsigned char* uchSieve, uint32_t i, uint32_t* p
 // Appends the primes among sieve entries [ulFrom, ulTo) to the table (entry
 // i stands for ulLB + 2i), stopping as soon as the count reaches ulLimit.
 //
-// Below ulFastTo, and while the count stays 64 below ulLimit, the primes of
+// Below ullFastTo, and while the count stays 64 below ulLimit, the primes of
 // each 64 entries are written in rounds of eight table slots without testing
 // each one, and the slots past the last prime are scratch: they are written
 // again by the primes that follow, which the caller guarantees (either at
