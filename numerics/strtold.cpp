@@ -14,7 +14,6 @@
 #include <string>
 
 #include "numerics/ld_fields.h"
-#include "numerics/leading_plus.h"
 
 namespace {
 
@@ -59,9 +58,7 @@ long double ___strtold(const char* szText, char** pszEnd) {
   while (*pchStop && bGraphic(*pchStop)) ++pchStop;
   szLocal.assign(pchStart, pchStop);
 
-  char* pchPlus = pchHideLeadingPlus(&szLocal[0]);
-  const int iStatus = mpf_set_str(mpf, szLocal.c_str(), 10);
-  vRestoreLeadingPlus(pchPlus);
+  const int iStatus = __mpf_set_str(mpf, &szLocal[0], 10);  // a leading "+" allowed
   // GMP's zero carries no sign: "-0" keeps the runtime's -0.
   if (iStatus != 0 || mpf_sgn(mpf) == 0) return ldFallback;
 
