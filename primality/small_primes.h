@@ -1,8 +1,9 @@
 // primality/small_primes.h - the build of the small-prime table ulPrime16,
 // and the exact integer square root its trial divisions stop at.
 //
-// The table is built lazily by the trial-division readers; the prime-table
-// subsystem also calls the build directly to (re)fill it on request.
+// The table is built lazily by the trial-division readers.  The prime-table
+// subsystem refills it on request with its own trial division
+// (vGenPrimesDiv), which writes the same values.
 #ifndef QUORVEL_PRIMALITY_SMALL_PRIMES_H
 #define QUORVEL_PRIMALITY_SMALL_PRIMES_H
 
