@@ -35,11 +35,8 @@ int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, QvLadder eLadder) {
     if (mpz_cmp_ui(mpzN, ulG) > 0) return 0;  // a proper factor of N
     ++llP;                                    // N divides D
   }
-  mpz_t mpzD;
-  mpz_init(mpzD);
-  mpz_set_si(mpzD, llD);
-  const int iJ = mpz_jacobi(mpzD, mpzN);
-  mpz_clear(mpzD);
+  // For the odd N the Kronecker symbol is the Jacobi symbol.
+  const int iJ = mpz_si_kronecker(static_cast<long>(llD), mpzN);
   assert(iJ != 0);  // gcd(N, D) = 1
   return eLadder == kLadderPlain ? iExtraStrongLucasLadder(mpzN, llP, llD, iJ)
                                  : iExtraStrongLucasVLadder(mpzN, llP, llD, iJ);

@@ -26,11 +26,8 @@ static void vRaiseDmax(uint32_t ulAbsD) {
 
 int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
                      int32_t* plQ) {
-  mpz_t mpzD;
-  mpz_init(mpzD);
   int32_t lAbsD = 5;
   int32_t lSign = 1;
-  int iFound = 0;
   for (;;) {
     const int32_t lD = lSign * lAbsD;
     lSign = -lSign;
@@ -38,13 +35,12 @@ int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
     // N = 5, D = 5) is no exit: its Jacobi symbol is 0 and the search goes on.
     const unsigned long ulG =
         mpz_gcd_ui(nullptr, mpzN, static_cast<unsigned long>(lAbsD));
-    if (ulG > 1 && mpz_cmp_ui(mpzN, ulG) > 0) break;
-    mpz_set_si(mpzD, lD);
-    if (mpz_jacobi(mpzD, mpzN) == -1) {
+    if (ulG > 1 && mpz_cmp_ui(mpzN, ulG) > 0) return 0;
+    // For the odd N the Kronecker symbol is the Jacobi symbol.
+    if (mpz_si_kronecker(lD, mpzN) == -1) {
       *plD = lD;
       *plQ = (1 - lD) / 4;
-      iFound = 1;
-      break;
+      return 1;
     }
     lAbsD += 2;
     vRaiseDmax(static_cast<uint32_t>(lAbsD));
@@ -55,8 +51,6 @@ int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
              szN, static_cast<long>(lAbsD));
     }
   }
-  mpz_clear(mpzD);
-  return iFound;
 }
 
 int iSelfridgeExits(const mpz_t mpzN, int32_t* plD, int32_t* plQ) {
