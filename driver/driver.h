@@ -116,9 +116,8 @@ QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
                            const char* szArg1, FILE* fp);
 
 // The battery step of the single-threaded scan: forms the verdicts (through
-// pfnFormVerdicts), judges them with the
-// reports on standard error, and ends the process with status 0 after a
-// report.
+// pfnFormVerdicts), judges them with the reports on standard error, and
+// ends the process with status 0 after a report.
 void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
                   const char* szArg1, mpz_t mpzFermat, const mpz_t mpzTwo,
                   QvTallies* pTallies);
