@@ -5,7 +5,8 @@
 // does not divide D is used, and eps = (D/N) picks the index M = N - eps.
 // For a prime N, with M = d * 2^s and d odd, the ring Z_N[x]/(x^2 - Px + 1)
 // gives V_d = 0, or U_d = 0 and V_d = +-2, or V_{d*2^i} = 0 for some
-// 1 <= i <= s - 2 (mod N).  The terms come from the V ladder of
+// 1 <= i <= s - 2 (mod N).  A small prime factor of N may settle the
+// verdict (lucas_screen.h); otherwise the terms come from the V ladder of
 // lucas_ladder.cpp, or from the plain ladder of lucas_reference.cpp when the
 // caller asks for the reference.
 #include <cassert>
@@ -14,6 +15,7 @@
 #include "primality.h"
 #include "primality/lucas_ladder.h"
 #include "primality/lucas_reference.h"
+#include "primality/lucas_screen.h"
 
 // P and D are passed to GMP as longs, which hold 64 bits here.
 static_assert(sizeof(long) == 8, "D = P*P - 4 needs a 64-bit long");
@@ -38,8 +40,11 @@ int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, QvLadder eLadder) {
   // For the odd N the Kronecker symbol is the Jacobi symbol.
   const int iJ = mpz_si_kronecker(static_cast<long>(llD), mpzN);
   assert(iJ != 0);  // gcd(N, D) = 1
-  return eLadder == kLadderPlain ? iExtraStrongLucasLadder(mpzN, llP, llD, iJ)
-                                 : iExtraStrongLucasVLadder(mpzN, llP, llD, iJ);
+  if (eLadder == kLadderPlain) return iExtraStrongLucasLadder(mpzN, llP, llD, iJ);
+  if (eLadder == kLadderV &&
+      iLucasScreenRejects(mpzN, {kConditionExtraStrong, llP, 1, iJ}))
+    return 0;
+  return iExtraStrongLucasVLadder(mpzN, llP, llD, iJ);
 }
 
 int iExtraStrongLucas(const mpz_t mpzN, int32_t lBase) {

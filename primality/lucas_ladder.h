@@ -30,10 +30,12 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t lD, int32_t lQ,
 int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int64_t llD,
                              int iEps, mp_size_t nMinLimbs = 0);
 
-// Which ladder a Lucas test runs once its parameters are fixed: the V
-// ladder above, as the library's tests do, or the plain ladder of
-// lucas_reference.h, as the reference for the unit tests and the benchmark.
-enum QvLadder { kLadderV, kLadderPlain };
+// Which ladder a Lucas test runs once its parameters are fixed.  The
+// library's tests first screen the condition modulo N's small prime factors
+// (lucas_screen.h) and run the V ladder above only when the screen leaves
+// the verdict open; the V ladder alone and the plain ladder of
+// lucas_reference.h serve the unit tests and the benchmark.
+enum QvLadder { kLadderV, kLadderVAlone, kLadderPlain };
 
 // The Lucas-Selfridge, strong Lucas-Selfridge, extra strong Lucas and
 // Baillie-PSW tests of primality.h with the ladder chosen: identical in

@@ -3,21 +3,26 @@
 // N + 1 = d * 2^s, d odd, a prime N has U_d = 0 or V_{d*2^i} = 0 (mod N)
 // for some 0 <= i < s.
 //
-// The terms come from the V ladder of lucas_ladder.cpp, or from the plain
-// ladder of lucas_reference.cpp when the caller asks for the reference.
+// A small prime factor of N may settle the verdict (lucas_screen.h);
+// otherwise the terms come from the V ladder of lucas_ladder.cpp, or from
+// the plain ladder of lucas_reference.cpp when the caller asks for the
+// reference.
 #include <gmp.h>
 
 #include "primality.h"
 #include "primality/lucas_ladder.h"
 #include "primality/lucas_reference.h"
+#include "primality/lucas_screen.h"
 #include "primality/selfridge.h"
 
 int iStrongLucasSelfridgeBy(const mpz_t mpzN, QvLadder eLadder) {
   int32_t lD, lQ;
   int iExit = iSelfridgeExits(mpzN, &lD, &lQ);
   if (iExit >= 0) return iExit;
-  return eLadder == kLadderPlain ? iStrongLucasLadder(mpzN, lD, lQ)
-                                 : iStrongLucasVLadder(mpzN, lD, lQ);
+  if (eLadder == kLadderPlain) return iStrongLucasLadder(mpzN, lD, lQ);
+  if (eLadder == kLadderV && iLucasScreenRejects(mpzN, {kConditionStrong, 1, lQ, 0}))
+    return 0;
+  return iStrongLucasVLadder(mpzN, lD, lQ);
 }
 
 int iStrongLucasSelfridge(const mpz_t mpzN) {

@@ -270,6 +270,15 @@ TEST(VLadders, EveryNBelowAMillion) {
         << "SLS N=" << n;
     ASSERT_EQ(iExtraStrongLucas(N.z, 3), iExtraStrongLucasBy(N.z, 3, kLadderPlain))
         << "XSL(3) N=" << n;
+    // The V ladders without the small-factor screen, which settles most
+    // composites before them.
+    ASSERT_EQ(iLucasSelfridgeBy(N.z, kLadderVAlone), iLucasSelfridgeBy(N.z, kLadderPlain))
+        << "LS alone N=" << n;
+    ASSERT_EQ(iStrongLucasSelfridgeBy(N.z, kLadderVAlone),
+              iStrongLucasSelfridgeBy(N.z, kLadderPlain))
+        << "SLS alone N=" << n;
+    ASSERT_EQ(iExtraStrongLucasBy(N.z, 3, kLadderVAlone), iExtraStrongLucasBy(N.z, 3, kLadderPlain))
+        << "XSL(3) alone N=" << n;
     ASSERT_EQ(iBPSW(N.z, 0), iBPSWBy(N.z, 0, kLadderPlain)) << "BPSW N=" << n;
     ASSERT_EQ(iBPSW(N.z, 1), iBPSWBy(N.z, 1, kLadderPlain)) << "SBPSW N=" << n;
     if (n % 16 == 1) {

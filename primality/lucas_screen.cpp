@@ -1,0 +1,184 @@
+// primality/lucas_screen.cpp - the Lucas conditions modulo the small prime
+// factors of N (see lucas_screen.h for why a failure there settles the
+// verdict).
+//
+// The factors are found a word at a time: the odd primes below 1000 are
+// grouped into products m below 2^64, N is folded modulo each m by Hensel's
+// exact division (ullFoldModOdd: two products per limb, no division and no
+// per-divisor set-up, which costs more than the whole fold for N of a few
+// limbs), and each prime of the group is tried on the folded value by the
+// exact-division test r * p^-1 <= (2^64 - 1)/p (mod 2^64), which holds
+// exactly when p divides r.
+#include "primality/lucas_screen.h"
+
+namespace {
+
+constexpr int iScreenPrimes = 167;  // the odd primes below 1000
+constexpr int iMaxGroups = 64;
+
+struct QvScreenPrime {
+  uint32_t ulP;
+  uint64_t ullInverse;  // p^-1 mod 2^64
+  uint64_t ullLimit;    // (2^64 - 1) / p
+};
+
+struct QvScreenGroup {
+  uint64_t ullProduct;
+  uint64_t ullInverse;  // ullProduct^-1 mod 2^64
+  int iFirst;
+  int iCount;
+};
+
+struct QvScreenTable {
+  QvScreenPrime aPrimes[iScreenPrimes] = {};
+  QvScreenGroup aGroups[iMaxGroups] = {};
+  int iGroups = 0;
+};
+
+// The inverse of the odd a modulo 2^64 by Newton's iteration, which doubles
+// the correct low bits from the 3 that x = a has.
+constexpr uint64_t ullInverse(uint64_t a) {
+  uint64_t x = a;
+  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
+  return x;
+}
+
+constexpr QvScreenTable BuildScreenTable() {
+  QvScreenTable t;
+  int iPrimes = 0;
+  for (uint32_t c = 3; c < 1000; c += 2) {
+    bool bPrime = true;
+    for (uint32_t q = 3; q * q <= c; q += 2)
+      if (c % q == 0) bPrime = false;
+    if (!bPrime) continue;
+    t.aPrimes[iPrimes++] = {c, ullInverse(c), ~uint64_t{0} / c};
+  }
+  for (int i = 0; i < iPrimes;) {
+    QvScreenGroup& g = t.aGroups[t.iGroups++];
+    g.ullProduct = 1;
+    g.iFirst = i;
+    while (i < iPrimes && g.ullProduct <= ~uint64_t{0} / t.aPrimes[i].ulP)
+      g.ullProduct *= t.aPrimes[i++].ulP;
+    g.iCount = i - g.iFirst;
+    g.ullInverse = ullInverse(g.ullProduct);
+  }
+  return t;
+}
+
+constexpr QvScreenTable kScreenTable = BuildScreenTable();
+static_assert(kScreenTable.aPrimes[iScreenPrimes - 1].ulP == 997,
+              "the table holds every odd prime below 1000");
+
+// A value c in [0, m] with N = -c B^n (mod m), for the odd m and the n limbs
+// of N (B = 2^64).  Limb by limb, s = N_i - c is made a multiple of m by
+// q = s m^-1 (mod B), q m = s + B h, and the carry h plus the borrow moves
+// on: summed over the limbs, N = Q m - c B^n.  As B is prime to m, a prime
+// p of m divides N exactly when it divides c.
+uint64_t ullFoldModOdd(const mp_limb_t* pN, mp_size_t n, uint64_t m, uint64_t ullInv) {
+  uint64_t c = 0;
+  for (mp_size_t i = 0; i < n; ++i) {
+    const uint64_t s = pN[i] - c;
+    const uint64_t ulBorrow = pN[i] < c;
+    const uint64_t q = s * ullInv;
+    c = static_cast<uint64_t>((static_cast<unsigned __int128>(q) * m) >> 64) + ulBorrow;
+  }
+  return c;
+}
+
+uint64_t ullModP(int64_t llX, uint64_t p) {
+  const int64_t llR = llX % static_cast<int64_t>(p);
+  return static_cast<uint64_t>(llR < 0 ? llR + static_cast<int64_t>(p) : llR);
+}
+
+uint64_t ullHalfModP(uint64_t x, uint64_t p) { return (x & 1) ? (x + p) / 2 : x / 2; }
+
+// U_k, V_k and Q^k modulo p, left to right from (U_0, V_0, Q^0) = (0, 2, 1)
+// by U_2k = U_k V_k, V_2k = V_k^2 - 2 Q^k and, on a 1 bit,
+// U_{k+1} = (P U_k + V_k)/2, V_{k+1} = (D U_k + P V_k)/2.  Every value is
+// below p < 2^16, so every product fits a word.
+void vTermsModP(uint64_t k, uint64_t P, uint64_t Q, uint64_t D, uint64_t p,
+                uint64_t* pU, uint64_t* pV, uint64_t* pQk) {
+  uint64_t u = 0, v = 2 % p, q = 1;
+  for (int i = k ? 63 - __builtin_clzll(k) : -1; i >= 0; --i) {
+    u = u * v % p;
+    v = (v * v + 2 * (p - q)) % p;
+    q = q * q % p;
+    if ((k >> i) & 1) {
+      const uint64_t uNext = ullHalfModP((P * u + v) % p, p);
+      v = ullHalfModP((D * u + P * v) % p, p);
+      u = uNext;
+      q = q * Q % p;
+    }
+  }
+  *pU = u;
+  *pV = v;
+  *pQk = q;
+}
+
+}  // namespace
+
+int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
+                            uint32_t ulPrime) {
+  const uint64_t p = ulPrime;
+  const uint64_t P = ullModP(params.llP, p);
+  const uint64_t Q = ullModP(params.llQ, p);
+  const uint64_t D = (P * P + 4 * (p - Q)) % p;
+  if (D == 0 || Q == 0) return -1;
+
+  // The index N + delta, and for the strong conditions its trailing zero
+  // bits s, so that d = (N + delta)/2^s.  Reducing N + delta modulo
+  // (p^2 - 1) 2^s keeps the low s bits (they are 0) and gives d modulo
+  // p^2 - 1 after the shift.
+  const int iDelta = params.eCondition == kConditionExtraStrong ? -params.iEps : 1;
+  const mp_limb_t* pN = mpz_limbs_read(mpzN);
+  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
+  const mp_limb_t ulLow = pN[0] + static_cast<mp_limb_t>(static_cast<int64_t>(iDelta));
+  if (ulLow == 0) return -1;  // 64 trailing zero bits or more
+  const int iS = __builtin_ctzll(ulLow);
+  const int iShift = params.eCondition == kConditionLucas ? 0 : iS;
+  const uint64_t ullLambda = p * p - 1;
+  if (64 - __builtin_clzll(ullLambda) + iShift > 62) return -1;
+  const uint64_t ullM = ullLambda << iShift;
+  const uint64_t ullR = (mpn_mod_1(pN, n, ullM) + ullM + static_cast<uint64_t>(static_cast<int64_t>(iDelta))) % ullM;
+  const uint64_t k = ullR >> iShift;
+
+  uint64_t u, v, q;
+  vTermsModP(k, P, Q, D, p, &u, &v, &q);
+  switch (params.eCondition) {
+    case kConditionLucas:
+      return u == 0;
+    case kConditionStrong:
+      if (u == 0) return 1;
+      for (int i = 0; i < iS; ++i) {
+        if (v == 0) return 1;
+        v = (v * v + 2 * (p - q)) % p;
+        q = q * q % p;
+      }
+      return 0;
+    case kConditionExtraStrong:
+      if (v == 0) return 1;
+      if (u == 0 && (v == 2 || v == p - 2)) return 1;
+      for (int i = 1; i + 1 < iS; ++i) {
+        v = (v * v + p - 2) % p;
+        if (v == 0) return 1;
+      }
+      return 0;
+  }
+  return -1;
+}
+
+int iLucasScreenRejects(const mpz_t mpzN, const QvLucasParams& params) {
+  const mp_limb_t* pN = mpz_limbs_read(mpzN);
+  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
+  for (int g = 0; g < kScreenTable.iGroups; ++g) {
+    const QvScreenGroup& group = kScreenTable.aGroups[g];
+    const uint64_t ullR = ullFoldModOdd(pN, n, group.ullProduct, group.ullInverse);
+    for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
+      const QvScreenPrime& sp = kScreenTable.aPrimes[i];
+      if (ullR * sp.ullInverse > sp.ullLimit) continue;  // p does not divide N
+      if (mpz_cmp_ui(mpzN, sp.ulP) <= 0) return 0;      // N is p itself
+      if (iLucasConditionModPrime(mpzN, params, sp.ulP) == 0) return 1;
+    }
+  }
+  return 0;
+}
