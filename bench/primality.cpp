@@ -10,9 +10,11 @@
 // iLucasSelfridge, iStrongLucasSelfridge and iExtraStrongLucas(N, 3).
 // mpz_probab_prime_p(N, 1) is shown as GMP's own cost for a comparison.
 //
-// The Lucas tests run the library's V ladders; the columns marked "plain"
-// run the same tests with the plain right-to-left ladders of
-// lucas_reference.cpp (kLadderPlain), the reference they replaced.  GMP's own
+// The Lucas tests run as the library runs them: screened modulo N's small
+// prime factors, then the V ladders.  The columns marked "plain" run the
+// same tests with the plain right-to-left ladders of lucas_reference.cpp
+// (kLadderPlain), the reference they replaced; "V alone" runs the V ladders
+// without the screen (kLadderVAlone).  GMP's own
 // strong Lucas test is internal to mpz_probab_prime_p; its cost is taken as
 // mpz_probab_prime_p(N, 1) on the primes less mpz_probab_prime_p(C, 1) on
 // products C of two primes of half the size: both run the same trial
@@ -20,8 +22,8 @@
 // and only the primes go on to the strong Lucas test.
 //
 // The survey rows walk a fixed window of consecutive odd numbers from
-// 10^20 + 1, 2^256 + 1 and 10^300 + 1, once with each ladder, so both cover
-// the same candidates.
+// 10^20 + 1, 2^256 + 1 and 10^300 + 1, once with each way of computing the
+// terms, so all of them cover the same candidates.
 //
 // Build with -DQUORVEL_BENCH=ON; run build/bench/bench_primality (Google
 // Benchmark flags apply, e.g. --benchmark_min_time=0.1).  The table of
@@ -182,11 +184,14 @@ void vRegisterPool(const std::string& szKind, unsigned ulBits, Pool* pPool,
 }
 
 // iWindow consecutive odd candidates from a start, one survey step each: a
-// fixed number of iterations, so that both ladders walk the same window.
+// fixed number of iterations, so that every ladder walks the same window.
+const char* szLadderName(QvLadder eLadder) {
+  return eLadder == kLadderPlain ? "plain" : eLadder == kLadderVAlone ? "V alone" : "V";
+}
+
 void vRegisterSurvey(const std::string& szLabel, const std::string& szStart, int iWindow) {
-  for (QvLadder eLadder : {kLadderV, kLadderPlain}) {
-    const std::string szName =
-        "survey/" + szLabel + (eLadder == kLadderPlain ? "/plain" : "/V");
+  for (QvLadder eLadder : {kLadderV, kLadderVAlone, kLadderPlain}) {
+    const std::string szName = "survey/" + szLabel + "/" + szLadderName(eLadder);
     benchmark::RegisterBenchmark(szName.c_str(), [szStart, eLadder](benchmark::State& st) {
       mpz_t n, two, r;
       mpz_init_set_str(n, szStart.c_str(), 0);
@@ -304,17 +309,19 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\nSurvey step per candidate (consecutive odd N, reference test and battery)\n\n");
-  std::printf("| from | window | candidates/s | us per candidate | us plain | plain / V |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  std::printf("| from | window | candidates/s | us per candidate | us V alone | us plain |"
+              " plain / V | plain / V alone |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const auto& sv : aSurveys) {
     const double lfV = pfTime(std::string("survey/") + sv.szLabel + "/V");
+    const double lfAlone = pfTime(std::string("survey/") + sv.szLabel + "/V alone");
     const double lfPlain = pfTime(std::string("survey/") + sv.szLabel + "/plain");
     if (lfV <= 0) continue;
     std::printf("| %s | %d | %.0f | %.2f |", sv.szLabel, sv.iWindow, 1e6 / lfV, lfV);
-    if (lfPlain < 0)
-      std::printf(" - | - |\n");
-    else
-      std::printf(" %.2f | %.2f |\n", lfPlain, lfPlain / lfV);
+    std::printf(lfAlone < 0 ? " - |" : " %.2f |", lfAlone);
+    std::printf(lfPlain < 0 ? " - |" : " %.2f |", lfPlain);
+    std::printf(lfPlain < 0 ? " - |" : " %.2f |", lfPlain / lfV);
+    std::printf(lfPlain < 0 || lfAlone < 0 ? " - |\n" : " %.2f |\n", lfPlain / lfAlone);
   }
   for (auto& p : mPools)
     for (mpz_t* z : p.second.v) {
