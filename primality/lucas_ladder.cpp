@@ -68,7 +68,8 @@ thread_local std::vector<mp_limb_t> vulScratch;
 void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
   const mp_size_t nOwn = static_cast<mp_size_t>(mpz_size(mpzN));
   const mp_size_t n = nOwn > nMinLimbs ? nOwn : nMinLimbs;
-  const size_t ulNeed = static_cast<size_t>(15 * n + 4);
+  const mp_size_t nWork = nMontWorkLimbs(n);
+  const size_t ulNeed = static_cast<size_t>(15 * n + 4 + nWork);
   if (vulScratch.size() < ulNeed) vulScratch.resize(ulNeed);
   mp_limb_t* p = vulScratch.data();
   mp_limb_t* pN = p;
@@ -77,7 +78,9 @@ void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
   p += n;
   mp_limb_t* pProduct = p;
   p += 2 * n;
-  vMontInit(&pF->m, pN, n, pProduct);
+  mp_limb_t* pWork = p;
+  p += nWork;
+  vMontInit(&pF->m, pN, n, pProduct, pWork);
   mp_limb_t** apRegisters[] = {&pF->pOne, &pF->pTwo, &pF->pZero, &pF->pP,
                                &pF->pX,   &pF->pY,   &pF->pW,    &pF->pZ};
   for (mp_limb_t** pp : apRegisters) {

@@ -41,15 +41,43 @@ void vReduceOneLimbOver(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* p
   for (mp_size_t i = m.nSig; i < m.n; ++i) pR[i] = 0;
 }
 
+// Whether the subquadratic REDC runs for n limbs: wide enough, and GMP's
+// functions linked.
+bool bRedcSubquadratic(mp_size_t n) {
+#if __GNU_MP_VERSION == 6
+  return n >= nRedcSubquadraticLimbs && __gmpn_redc_n != nullptr &&
+         __gmpn_binvert != nullptr && __gmpn_binvert_itch != nullptr;
+#else
+  (void)n;
+  return false;
+#endif
+}
+
 }  // namespace
 
+mp_size_t nMontWorkLimbs(mp_size_t n) {
+#if __GNU_MP_VERSION == 6
+  if (bRedcSubquadratic(n)) return n + __gmpn_binvert_itch(n);
+#endif
+  (void)n;
+  return 0;
+}
+
 void vMontInit(QvMontgomery* pM, const mp_limb_t* pN, mp_size_t n,
-               mp_limb_t* pProduct) {
+               mp_limb_t* pProduct, mp_limb_t* pWork) {
   pM->n = n;
   pM->nSig = n;
   while (pM->nSig > 1 && pN[pM->nSig - 1] == 0) --pM->nSig;
   pM->pN = pN;
   pM->ulNinv = 0 - ulBinvertLimb(pN[0]);
+  pM->pNinvWide = nullptr;
+#if __GNU_MP_VERSION == 6
+  if (bRedcSubquadratic(n)) {
+    __gmpn_binvert(pWork, pN, n, pWork + n);
+    pM->pNinvWide = pWork;
+  }
+#endif
+  (void)pWork;
   pM->pProduct = pProduct;
 }
 

@@ -12,9 +12,10 @@
 // Three arithmetics share the interface through the template argument kLimbs:
 // 1 (one limb, 128-bit products in registers), 2 (two limbs, the product and
 // its reduction written out with the x86-64 add-with-carry intrinsics), and
-// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by GMP's REDC).  The ladders
-// are written once over them.  Nothing here allocates; the caller provides
-// every limb.
+// 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by GMP's REDC, the
+// quadratic one below nRedcSubquadraticLimbs limbs and the one built on
+// products above).  The ladders are written once over them.  Nothing here
+// allocates; the caller provides every limb.
 #ifndef QUORVEL_PRIMALITY_MONTGOMERY_H
 #define QUORVEL_PRIMALITY_MONTGOMERY_H
 
@@ -30,19 +31,31 @@ static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == 8,
 using QvU128 = unsigned __int128;
 
 // The modulus: N in n limbs (zero limbs on top when n exceeds N's own size),
-// -1/N mod 2^64 for REDC, and 2n limbs of product scratch.
+// -1/N mod 2^64 for REDC, 1/N mod 2^(64n) for the subquadratic REDC when it
+// runs, and 2n limbs of product scratch.
 struct QvMontgomery {
   mp_size_t n;
-  mp_size_t nSig;         // limbs of N without the zero limbs on top
-  const mp_limb_t* pN;    // n limbs
-  mp_limb_t ulNinv;       // N * ulNinv = -1 (mod 2^64)
-  mp_limb_t* pProduct;    // 2n limbs
+  mp_size_t nSig;              // limbs of N without the zero limbs on top
+  const mp_limb_t* pN;         // n limbs
+  mp_limb_t ulNinv;            // N * ulNinv = -1 (mod 2^64)
+  const mp_limb_t* pNinvWide;  // n limbs, N * it = 1 (mod 2^(64n)); or null
+  mp_limb_t* pProduct;         // 2n limbs
 };
 
+// From this width on, GMP's REDC by a short product and a wrapped product
+// (mpn_redc_n) beats its quadratic one (mpn_redc_1) on the machines
+// measured: 9 percent at 64 limbs, even at about 48.
+constexpr mp_size_t nRedcSubquadraticLimbs = 52;
+
+// The limbs vMontInit needs at pWork for a modulus of n limbs: none below
+// nRedcSubquadraticLimbs, else the wide inverse and its set-up.
+mp_size_t nMontWorkLimbs(mp_size_t n);
+
 // Sets up *pM for the odd N >= 3 in pN (n limbs, possibly with zero limbs on
-// top).  pProduct must hold 2n limbs.
+// top).  pProduct must hold 2n limbs and pWork nMontWorkLimbs(n) limbs; both
+// stay in use while *pM does.
 void vMontInit(QvMontgomery* pM, const mp_limb_t* pN, mp_size_t n,
-               mp_limb_t* pProduct);
+               mp_limb_t* pProduct, mp_limb_t* pWork);
 
 // pR = R mod N, the Montgomery form of 1.  pTmp holds 2n + 3 limbs.
 void vMontOne(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pTmp);
@@ -146,12 +159,23 @@ inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
 // limbs of rp and returns its carry limb, T (2n limbs at up) destroyed, with
 // invm = -1/N mod B; GMP 6 keeps this contract in every CPU-specific
 // version.  Its assembly loops save 7 to 25 percent of a product and
-// reduction against the loop below.  The declaration is weak, so that a link
-// without it leaves the address null and the loop runs instead.
+// reduction against the loop below.  For wide moduli, mpn_redc_n (exported
+// as __gmpn_redc_n) forms m = T/N mod B^n by a short product with
+// ip = 1/N mod B^n and subtracts the high half of m N, computed as a
+// product modulo B^k - 1, from the high half of T: the residue T/B^n mod N
+// fully reduced, without a carry.  mpn_binvert (__gmpn_binvert, scratch
+// __gmpn_binvert_itch(n) limbs) gives ip.  The declarations are weak, so
+// that a link without them leaves the addresses null and the quadratic REDC
+// or the loop runs instead.
 #if __GNU_MP_VERSION == 6
 extern "C" mp_limb_t __gmpn_redc_1(mp_ptr rp, mp_ptr up, mp_srcptr mp,
                                    mp_size_t n, mp_limb_t invm)
     __attribute__((weak));
+extern "C" void __gmpn_redc_n(mp_ptr rp, mp_ptr up, mp_srcptr mp, mp_size_t n,
+                              mp_srcptr ip) __attribute__((weak));
+extern "C" void __gmpn_binvert(mp_ptr rp, mp_srcptr up, mp_size_t n,
+                               mp_ptr scratch) __attribute__((weak));
+extern "C" mp_size_t __gmpn_binvert_itch(mp_size_t n) __attribute__((weak));
 #endif
 
 // REDC of the 2n limbs pT (destroyed) into n limbs at pR by n rounds of
@@ -170,6 +194,10 @@ inline mp_limb_t ulRedcNLoop(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT
 // sum (T + m N)/R lies below 2N, so one conditional subtraction completes it.
 inline void vRedcN(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
 #if __GNU_MP_VERSION == 6
+  if (m.pNinvWide != nullptr) {
+    __gmpn_redc_n(pR, pT, m.pN, m.n, m.pNinvWide);
+    return;
+  }
   const mp_limb_t ulCarry = __gmpn_redc_1 != nullptr
                                 ? __gmpn_redc_1(pR, pT, m.pN, m.n, m.ulNinv)
                                 : ulRedcNLoop(m, pR, pT);

@@ -29,15 +29,16 @@ namespace {
 // N and residues as n-limb vectors, with the reference values from mpz.
 struct MontFixture {
   mp_size_t n;
-  std::vector<mp_limb_t> vN, vProduct, vTmp;
+  std::vector<mp_limb_t> vN, vProduct, vTmp, vWork;
   QvMontgomery m;
   mpz_t mpzN, mpzRinv;
 
   MontFixture(const mpz_t N, mp_size_t nLimbs)
-      : n(nLimbs), vN(nLimbs), vProduct(2 * nLimbs), vTmp(2 * nLimbs + 3) {
+      : n(nLimbs), vN(nLimbs), vProduct(2 * nLimbs), vTmp(2 * nLimbs + 3),
+        vWork(nMontWorkLimbs(nLimbs)) {
     mpz_init_set(mpzN, N);
     vSet(vN.data(), N);
-    vMontInit(&m, vN.data(), n, vProduct.data());
+    vMontInit(&m, vN.data(), n, vProduct.data(), vWork.data());
     mpz_init(mpzRinv);
     mpz_setbit(mpzRinv, 64 * n);
     mpz_invert(mpzRinv, mpzRinv, mpzN);
@@ -181,7 +182,8 @@ TEST(Montgomery, OperationsMatchGmp) {
   // Moduli at the edges of each width: 3, the largest odd values of n
   // limbs (B^n - 1: every limb full), B^(n-1) + 1 (top limb 1), a multiple
   // of 3 and of 2147483647 (so some limb divisions have no quotient).
-  for (mp_size_t n : {1, 2, 3, 4, 5, 8, 16, 33}) {
+  // 52 and 64 limbs run GMP's subquadratic REDC.
+  for (mp_size_t n : {1, 2, 3, 4, 5, 8, 16, 33, 52, 64}) {
     std::vector<std::string> vs{"3", "2147483647"};
     for (const std::string& s : vs) {
       mpz_set_str(N.z, s.c_str(), 10);
@@ -370,7 +372,9 @@ TEST(VLadders, EdgesOfTheLimbWidths) {
   for (const std::string& s : vs) {
     mpz_set_str(N.z, s.c_str(), 10);
     const mp_size_t nOwn = static_cast<mp_size_t>(mpz_size(N.z));
-    const std::vector<mp_size_t> vnLimbs{0, nOwn + 1, nOwn + 3};
+    std::vector<mp_size_t> vnLimbs{0, nOwn + 1, nOwn + 3};
+    // Short indices padded to the widths of GMP's subquadratic REDC.
+    if (nOwn <= 2) vnLimbs.insert(vnLimbs.end(), {52, 64});
     EXPECT_TRUE(c.bSelfridge(N.z, vnLimbs)) << c.szFail;
     for (int32_t lBase : {3, 4, 10, 2147483647})
       EXPECT_TRUE(c.bExtraStrong(N.z, lBase, vnLimbs)) << c.szFail;
