@@ -174,9 +174,8 @@ void vCheckModulus(const mpz_t N, mp_size_t nLimbs, gmp_randstate_t rs) {
 
 TEST(Montgomery, OperationsMatchGmp) {
   const unsigned long ulSeed = 10;
-  gmp_randstate_t rs;
-  gmp_randinit_default(rs);
-  gmp_randseed_ui(rs, ulSeed);
+  SeededRandom rand(ulSeed);
+  gmp_randstate_t& rs = rand.rs;
   SCOPED_TRACE("seed " + std::to_string(ulSeed));
   Z N(0L);
   // Moduli at the edges of each width: 3, the largest odd values of n
@@ -206,7 +205,6 @@ TEST(Montgomery, OperationsMatchGmp) {
       vCheckModulus(N.z, n, rs);
     }
   }
-  gmp_randclear(rs);
 }
 
 // ------------------------------------------------------------- ladders --
@@ -386,11 +384,9 @@ TEST(VLadders, EdgesOfTheLimbWidths) {
 // scales the counts.
 TEST(VLadders, RandomNumbersOf64To4096Bits) {
   const unsigned long ulSeed = 20260101;
-  const char* szMult = std::getenv("QUORVEL_TEST_MULTIPLIER");
-  const int iMult = szMult ? std::atoi(szMult) : 1;
-  gmp_randstate_t rs;
-  gmp_randinit_default(rs);
-  gmp_randseed_ui(rs, ulSeed);
+  const int iMult = iTestMultiplier();
+  SeededRandom rand(ulSeed);
+  gmp_randstate_t& rs = rand.rs;
   SCOPED_TRACE("seed " + std::to_string(ulSeed));
   LadderCheck c;
   Z N(0L), p(0L);
@@ -423,7 +419,6 @@ TEST(VLadders, RandomNumbersOf64To4096Bits) {
       }
     }
   }
-  gmp_randclear(rs);
 }
 
 // The scratch area is per thread: four threads running the ladders on N of
@@ -431,9 +426,8 @@ TEST(VLadders, RandomNumbersOf64To4096Bits) {
 // verdicts of the plain ladders.
 TEST(VLadders, ThreadsKeepTheirOwnScratch) {
   const unsigned ulSeed = 77;
-  gmp_randstate_t rs;
-  gmp_randinit_default(rs);
-  gmp_randseed_ui(rs, ulSeed);
+  SeededRandom rand(ulSeed);
+  gmp_randstate_t& rs = rand.rs;
   std::vector<std::string> vN;
   std::vector<int> vWant;
   Z N(0L);
@@ -450,7 +444,6 @@ TEST(VLadders, ThreadsKeepTheirOwnScratch) {
                     2 * iStrongLucasSelfridgeBy(N.z, kLadderPlain) +
                     4 * iExtraStrongLucasBy(N.z, 3, kLadderPlain));
   }
-  gmp_randclear(rs);
   std::vector<int> vGot(4 * vN.size());
   std::vector<std::thread> vThreads;
   for (size_t t = 0; t < 4; ++t) {

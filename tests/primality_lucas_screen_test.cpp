@@ -11,7 +11,6 @@
 // must decide.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,9 +158,8 @@ TEST(LucasScreen, ConditionModPrimeMatchesTheRecurrence) {
 // (N + 1 = 2^t m' for t up to 70), against the ladder over the full index.
 TEST(LucasScreen, ConditionModPrimeOnWideN) {
   const unsigned long ulSeed = 4242;
-  gmp_randstate_t rs;
-  gmp_randinit_default(rs);
-  gmp_randseed_ui(rs, ulSeed);
+  SeededRandom rand(ulSeed);
+  gmp_randstate_t& rs = rand.rs;
   SCOPED_TRACE("seed " + std::to_string(ulSeed));
   Z N(0L), idx(0L), m(0L);
   int iUntold = 0;
@@ -209,7 +207,6 @@ TEST(LucasScreen, ConditionModPrimeOnWideN) {
     }
   }
   EXPECT_GT(iUntold, 0);  // the indices with too many trailing zero bits
-  gmp_randclear(rs);
 }
 
 // The screen on every odd N below 2*10^5 with the parameters each test
@@ -254,15 +251,14 @@ void vSmallFactorLookAlike(mpz_t N, gmp_randstate_t rs, unsigned ulBits, unsigne
   mpz_mul_ui(N, q.z, p);
 }
 
-// The public tests, which screen first, against the V ladder alone and the plain ladder, on random odd N (mostly settled by the
-// screen) and on the look-alikes (mostly not).
+// The public tests, which screen first, against the V ladder alone and the
+// plain ladder, on random odd N (mostly settled by the screen) and on the
+// look-alikes (mostly not).
 TEST(LucasScreen, ScreenedTestsAgreeWithThePlainLadders) {
   const unsigned long ulSeed = 31337;
-  const char* szMult = std::getenv("QUORVEL_TEST_MULTIPLIER");
-  const int iMult = szMult ? std::atoi(szMult) : 1;
-  gmp_randstate_t rs;
-  gmp_randinit_default(rs);
-  gmp_randseed_ui(rs, ulSeed);
+  const int iMult = iTestMultiplier();
+  SeededRandom rand(ulSeed);
+  gmp_randstate_t& rs = rand.rs;
   SCOPED_TRACE("seed " + std::to_string(ulSeed));
   Z N(0L);
   int iSettled = 0, iLeftOpen = 0;
@@ -297,7 +293,6 @@ TEST(LucasScreen, ScreenedTestsAgreeWithThePlainLadders) {
   }
   EXPECT_GT(iSettled, 20);
   EXPECT_GT(iLeftOpen, 10);
-  gmp_randclear(rs);
 }
 
 }  // namespace

@@ -58,11 +58,9 @@ TEST(RandomTable, VerdictsMatchGmpy2AndReference) {
 
 TEST(RandomFresh, PrimesPassEveryTestCompositesFailBaillieP) {
   const unsigned long ulSeed = 20090608;
-  const char* szMult = std::getenv("QUORVEL_TEST_MULTIPLIER");
-  const int iMult = szMult ? std::atoi(szMult) : 1;
-  gmp_randstate_t rs;
-  gmp_randinit_default(rs);
-  gmp_randseed_ui(rs, ulSeed);
+  const int iMult = iTestMultiplier();
+  SeededRandom rand(ulSeed);
+  gmp_randstate_t& rs = rand.rs;
   mpz_t n;
   mpz_init(n);
   for (unsigned ulBits : {64u, 128u, 256u, 512u, 1024u, 2048u}) {
@@ -95,7 +93,6 @@ TEST(RandomFresh, PrimesPassEveryTestCompositesFailBaillieP) {
     }
   }
   mpz_clear(n);
-  gmp_randclear(rs);
 }
 
 }  // namespace
