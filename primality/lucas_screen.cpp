@@ -11,6 +11,8 @@
 // exactly when p divides r.
 #include "primality/lucas_screen.h"
 
+#include "primality/montgomery.h"
+
 namespace {
 
 constexpr int iScreenPrimes = 167;  // the odd primes below 1000
@@ -35,14 +37,6 @@ struct QvScreenTable {
   int iGroups = 0;
 };
 
-// The inverse of the odd a modulo 2^64 by Newton's iteration, which doubles
-// the correct low bits from the 3 that x = a has.
-constexpr uint64_t ullInverse(uint64_t a) {
-  uint64_t x = a;
-  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
-  return x;
-}
-
 constexpr QvScreenTable BuildScreenTable() {
   QvScreenTable t;
   int iPrimes = 0;
@@ -51,7 +45,7 @@ constexpr QvScreenTable BuildScreenTable() {
     for (uint32_t q = 3; q * q <= c; q += 2)
       if (c % q == 0) bPrime = false;
     if (!bPrime) continue;
-    t.aPrimes[iPrimes++] = {c, ullInverse(c), ~uint64_t{0} / c};
+    t.aPrimes[iPrimes++] = {c, ulBinvertLimb(c), ~uint64_t{0} / c};
   }
   for (int i = 0; i < iPrimes;) {
     QvScreenGroup& g = t.aGroups[t.iGroups++];
@@ -60,7 +54,7 @@ constexpr QvScreenTable BuildScreenTable() {
     while (i < iPrimes && g.ullProduct <= ~uint64_t{0} / t.aPrimes[i].ulP)
       g.ullProduct *= t.aPrimes[i++].ulP;
     g.iCount = i - g.iFirst;
-    g.ullInverse = ullInverse(g.ullProduct);
+    g.ullInverse = ulBinvertLimb(g.ullProduct);
   }
   return t;
 }
@@ -132,15 +126,18 @@ int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
   const int iDelta = params.eCondition == kConditionExtraStrong ? -params.iEps : 1;
   const mp_limb_t* pN = mpz_limbs_read(mpzN);
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
-  const mp_limb_t ulLow = pN[0] + static_cast<mp_limb_t>(static_cast<int64_t>(iDelta));
-  if (ulLow == 0) return -1;  // 64 trailing zero bits or more
-  const int iS = __builtin_ctzll(ulLow);
-  const int iShift = params.eCondition == kConditionLucas ? 0 : iS;
+  int iS = 0;
+  if (params.eCondition != kConditionLucas) {
+    const mp_limb_t ulLow = pN[0] + static_cast<mp_limb_t>(iDelta);
+    if (ulLow == 0) return -1;  // 64 trailing zero bits or more
+    iS = __builtin_ctzll(ulLow);
+  }
   const uint64_t ullLambda = p * p - 1;
-  if (64 - __builtin_clzll(ullLambda) + iShift > 62) return -1;
-  const uint64_t ullM = ullLambda << iShift;
-  const uint64_t ullR = (mpn_mod_1(pN, n, ullM) + ullM + static_cast<uint64_t>(static_cast<int64_t>(iDelta))) % ullM;
-  const uint64_t k = ullR >> iShift;
+  if (64 - __builtin_clzll(ullLambda) + iS > 62) return -1;
+  const uint64_t ullM = ullLambda << iS;
+  const uint64_t ullDelta = static_cast<uint64_t>(static_cast<int64_t>(iDelta));
+  const uint64_t ullR = (mpn_mod_1(pN, n, ullM) + ullM + ullDelta) % ullM;
+  const uint64_t k = ullR >> iS;
 
   uint64_t u, v, q;
   vTermsModP(k, P, Q, D, p, &u, &v, &q);

@@ -39,9 +39,9 @@ struct QvLucasParams {
 
 // The condition modulo the odd prime ulPrime (3 <= p < 2^16) that divides N:
 // 1 when it holds, 0 when it fails, -1 when the screen cannot tell (p
-// divides D or Q, so the sequences modulo p need not repeat, or the index
-// has so many trailing zero bits s that (p^2 - 1) 2^s does not fit in 62
-// bits: s >= 43 for p < 1000).
+// divides D or Q, so the sequences modulo p need not repeat, or, for the
+// strong conditions, the index has so many trailing zero bits s that
+// (p^2 - 1) 2^s does not fit in 62 bits: s >= 43 for p < 1000).
 int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
                             uint32_t ulPrime);
 

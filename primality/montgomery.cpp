@@ -6,15 +6,6 @@
 
 namespace {
 
-// The inverse of the odd limb a modulo 2^64 by Newton's iteration
-// x <- x (2 - a x), which doubles the number of correct low bits; x = a is
-// right to 3 bits since a^2 = 1 (mod 8), and five steps reach 96.
-mp_limb_t ulBinvertLimb(mp_limb_t a) {
-  mp_limb_t x = a;
-  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
-  return x;
-}
-
 // The inverse of a modulo q (0 <= a < q, q >= 2) by the extended Euclidean
 // algorithm, or 0 when gcd(a, q) != 1.  q < 2^63 keeps the cofactors, which
 // stay below q in magnitude, inside a signed 64-bit value.

@@ -71,6 +71,15 @@ void vModMulLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
 int iModDivLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
                 mp_limb_t ulQ, mp_limb_t* pTmp);
 
+// The inverse of the odd limb a modulo 2^64 by Newton's iteration
+// x <- x (2 - a x), which doubles the number of correct low bits; x = a is
+// right to 3 bits since a^2 = 1 (mod 8), and five steps reach 96.
+constexpr mp_limb_t ulBinvertLimb(mp_limb_t a) {
+  mp_limb_t x = a;
+  for (int i = 0; i < 5; ++i) x *= 2 - a * x;
+  return x;
+}
+
 // ---------------------------------------------------- limb vector helpers --
 
 inline void vLimbsCopy(mp_limb_t* pR, const mp_limb_t* pA, mp_size_t n) {
