@@ -36,6 +36,19 @@ void vFormatGroups(char* szDigits, size_t cbDigits, uint64_t v) {
   }
 }
 
+// Appends v in decimal to szBuffer and returns szBuffer: "0" for zero,
+// otherwise the digits formatted first into the calling function's own
+// scratch text sz2.
+char* szAppendDigits(char* szBuffer, char (&sz2)[32], uint64_t v) {
+  if (v == 0) {
+    std::strcat(szBuffer, "0");
+    return szBuffer;
+  }
+  vFormatGroups(sz2, sizeof sz2, v);
+  std::strcat(szBuffer, sz2);
+  return szBuffer;
+}
+
 }  // namespace
 
 char* szLDtoHex(char* szBuffer, long double x) {
@@ -51,10 +64,6 @@ char* szLDtoHex(char* szBuffer, long double x) {
 char* __szLL(char* szBuffer, int64_t llN) {
   static char sz2[32];
   szBuffer[0] = '\0';
-  if (llN == 0) {
-    std::strcpy(szBuffer, "0");
-    return szBuffer;
-  }
   // The magnitude in unsigned arithmetic, 0 - n modulo 2^64, so that the
   // most negative value becomes 9223372036854775808 without overflow.
   uint64_t v = static_cast<uint64_t>(llN);
@@ -62,19 +71,11 @@ char* __szLL(char* szBuffer, int64_t llN) {
     std::strcpy(szBuffer, "-");
     v = 0 - v;
   }
-  vFormatGroups(sz2, sizeof sz2, v);
-  std::strcat(szBuffer, sz2);
-  return szBuffer;
+  return szAppendDigits(szBuffer, sz2, v);
 }
 
 char* __szULL(char* szBuffer, uint64_t ullN) {
   static char sz2[32];
   szBuffer[0] = '\0';
-  if (ullN == 0) {
-    std::strcpy(szBuffer, "0");
-    return szBuffer;
-  }
-  vFormatGroups(sz2, sizeof sz2, ullN);
-  std::strcat(szBuffer, sz2);
-  return szBuffer;
+  return szAppendDigits(szBuffer, sz2, ullN);
 }
