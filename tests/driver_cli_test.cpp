@@ -6,7 +6,6 @@
 
 #include "driver/driver.h"
 
-#include <array>
 #include <csignal>
 
 namespace {
@@ -14,22 +13,9 @@ namespace {
 using qvtest::clearLine;
 using qvtest::maskTime;
 using qvtest::runQuorvel;
+using qvtest::summary;
 
 const std::string kClear = clearLine(80);
-
-// The summary as the program writes it, with the exit handler's newline.
-std::string summary(const std::string& szHead, unsigned ulPix,
-                    const std::array<unsigned, 6>& t = {}) {
-  return szHead + "   Pix=" + std::to_string(ulPix) + "   T=# sec\n" +
-         "\n ...Pseudoprimes detected:\n" +
-         "\n             Fermat (base 2): " + std::to_string(t[0]) +
-         "\n       Miller-Rabin (base 2): " + std::to_string(t[1]) +
-         "\n             Lucas-Selfridge: " + std::to_string(t[2]) +
-         "\n      Strong Lucas-Selfridge: " + std::to_string(t[3]) +
-         "\n Extra Strong Lucas (base 3): " + std::to_string(t[4]) +
-         "\n        Standard Baillie-PSW: 0" +
-         "\n          Strong Baillie-PSW: " + std::to_string(t[5]) + "\n";
-}
 
 // Every time figure is at least 0.001: the start time is taken 0.5 ms early.
 void expectTimesShown(const std::string& s) {

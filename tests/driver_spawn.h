@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -160,6 +161,23 @@ inline std::string maskTime(const std::string& s) {
 // The line clear for a console of iWidth columns.
 inline std::string clearLine(int iWidth = 80) {
   return "\r" + std::string(iWidth > 1 ? iWidth - 1 : 0, ' ') + "\r";
+}
+
+// The summary as the program writes it, time masked, with the exit
+// handler's newline: szHead is the bounds line up to the prime count, t the
+// six tallies (Fermat, Miller-Rabin, Lucas-Selfridge, strong Lucas-Selfridge,
+// extra strong Lucas, strong Baillie-PSW).
+inline std::string summary(const std::string& szHead, unsigned ulPix,
+                           const std::array<unsigned, 6>& t = {}) {
+  return szHead + "   Pix=" + std::to_string(ulPix) + "   T=# sec\n" +
+         "\n ...Pseudoprimes detected:\n" +
+         "\n             Fermat (base 2): " + std::to_string(t[0]) +
+         "\n       Miller-Rabin (base 2): " + std::to_string(t[1]) +
+         "\n             Lucas-Selfridge: " + std::to_string(t[2]) +
+         "\n      Strong Lucas-Selfridge: " + std::to_string(t[3]) +
+         "\n Extra Strong Lucas (base 3): " + std::to_string(t[4]) +
+         "\n        Standard Baillie-PSW: 0" +
+         "\n          Strong Baillie-PSW: " + std::to_string(t[5]) + "\n";
 }
 
 }  // namespace qvtest

@@ -10,29 +10,19 @@
 
 namespace {
 
-std::string summaryOf(const char* szUB, unsigned ulPix, const unsigned (&t)[5]) {
-  return std::string("\r LB=0   UB=") + szUB + "   Pix=" + std::to_string(ulPix) +
-         "   T=# sec\n" + "\n ...Pseudoprimes detected:\n" +
-         "\n             Fermat (base 2): " + std::to_string(t[0]) +
-         "\n       Miller-Rabin (base 2): " + std::to_string(t[1]) +
-         "\n             Lucas-Selfridge: " + std::to_string(t[2]) +
-         "\n      Strong Lucas-Selfridge: " + std::to_string(t[3]) +
-         "\n Extra Strong Lucas (base 3): " + std::to_string(t[4]) +
-         "\n        Standard Baillie-PSW: 0" +
-         "\n          Strong Baillie-PSW: 0\n";
-}
-
 TEST(DriverSurvey, UpTo1000) {
   auto r = qvtest::runQuorvel({"1000"});
   EXPECT_EQ(r.iExit, 0);
-  EXPECT_EQ(qvtest::maskTime(r.out), summaryOf("1000", 168, {3, 0, 2, 0, 0}));
+  EXPECT_EQ(qvtest::maskTime(r.out),
+            qvtest::summary("\r LB=0   UB=1000", 168, {3, 0, 2, 0, 0, 0}));
   EXPECT_EQ(r.err, "\n" + qvtest::clearLine());  // no progress line, no report
 }
 
 TEST(DriverSurvey, UpTo100000) {
   auto r = qvtest::runQuorvel({"100000"});
   EXPECT_EQ(r.iExit, 0);
-  EXPECT_EQ(qvtest::maskTime(r.out), summaryOf("100000", 9592, {78, 16, 57, 12, 14}));
+  EXPECT_EQ(qvtest::maskTime(r.out),
+            qvtest::summary("\r LB=0   UB=100000", 9592, {78, 16, 57, 12, 14, 0}));
   EXPECT_EQ(r.err.find("pseudoprime"), std::string::npos);
 }
 
