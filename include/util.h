@@ -13,6 +13,21 @@ void __vSleep(double lfSeconds);
 // Flushes every open output stream.
 void vFlush();
 
+// Fatal errors.
+//
+// A library function that meets a condition it cannot handle builds one
+// message (it begins with "\n ERROR" and names the function) and passes it
+// to the fatal handler.  The default handler (also in force after
+// pfnSetFatalHandler(nullptr)) flushes standard output, writes the message
+// to standard error and ends the process with exit(1).  A replacement may
+// leave only by throwing an exception or by longjmp; if it returns, the
+// default runs.  The message's storage lives only for the call: copy it.
+// Leaving this way may leak the GMP integers the failing call had in use.
+typedef void (*QvFatalHandler)(const char* szMessage);
+// Installs pfnHandler (null: the default) for every thread; returns the
+// handler that was in force (null for the default).  Thread-safe.
+QvFatalHandler pfnSetFatalHandler(QvFatalHandler pfnHandler);
+
 // File helpers.
 //
 // Opens szName with fopen(szName, szMode) into *pfp; returns 1 when a file

@@ -1,8 +1,9 @@
 // util/fatal.h - the fatal-error path shared by every subsystem.
 //
-// A library function that meets a condition it cannot handle writes one
-// message to standard error (a text that begins with a newline and " ERROR"
-// and names the function concerned) and ends the process with status 1.
+// A library function that meets a condition it cannot handle formats one
+// message (a text that begins with a newline and " ERROR" and names the
+// function concerned) and hands it to the fatal handler of util.h: by
+// default written to standard error, then the process ends with status 1.
 #ifndef QUORVEL_UTIL_FATAL_H
 #define QUORVEL_UTIL_FATAL_H
 
