@@ -4,6 +4,7 @@
 #ifndef QUORVEL_NUMERICS_H
 #define QUORVEL_NUMERICS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <gmp.h>
@@ -23,12 +24,19 @@ long double __POWL(long double x, long double y);
 long double __SQRTL(long double x);
 long double __NEXTTOWARDL(long double x, long double y);
 
-// Decimal text to the nearest long double, ties away from zero.
+// Decimal text to the nearest long double, ties away from zero, in the C
+// locale's syntax whatever the host's locale; the end pointer marks the end
+// of the text the value was read from.
 long double ___strtold(const char* szText, char** pszEnd);
 
-// Long double to GMP float (exact), to text, to GMP integer.
+// Long double to GMP float (exact), to text, to GMP integer.  __szLD's
+// buffer must hold the whole text (4934 characters and the NUL for
+// -LDBL_MAX with "%.0Lf", more with a larger width or precision); iSzLDn
+// writes at most nSize bytes, the NUL included, and returns the length of
+// the whole text, so a result of nSize or more says the text was cut.
 void __mpf_set_ld(mpf_t mpfResult, long double x);
 char* __szLD(char* szBuffer, long double x, const char* szFormat);
+int iSzLDn(char* szOut, size_t nSize, long double x, const char* szFormat);
 void __mpz_set_ld(mpz_t mpzResult, long double x);
 
 // Further conversions and big-number logarithms.

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "util/fatal.h"
 
@@ -25,19 +26,17 @@ constexpr long double kLn10 = 2.302585092994045684017991454684364208L;
 
 long double __mpz_log10l(const mpz_t mpzN) {
   if (mpz_sgn(mpzN) <= 0) vFatal("\n ERROR: Domain error in __mpz_log10l.\n\n");
-  char* szDigits = nullptr;
-  gmp_asprintf(&szDigits, "%Zd", mpzN);
-  const size_t cDigits = std::strlen(szDigits);
-  std::string szMantissa(1, szDigits[0]);
-  szMantissa += '.';
-  szMantissa.append(szDigits + 1,
-                    (cDigits < kMantissaDigits ? cDigits : kMantissaDigits) - 1);
-  // gmp_asprintf takes its block from GMP's allocator; give it back there.
-  void (*pfnFree)(void*, size_t);
-  mp_get_memory_functions(nullptr, nullptr, &pfnFree);
-  pfnFree(szDigits, cDigits + 1);
-  const long double ldM = ___strtold(szMantissa.c_str(), nullptr);
-  return __LOG10L(ldM) + static_cast<long double>(cDigits - 1);
+  // GMP's own digits (no formatter, so no locale), and a mantissa text
+  // that ___strtold reads in the C locale whatever the host's.
+  std::vector<char> szDigits(mpz_sizeinbase(mpzN, 10) + 2);
+  mpz_get_str(szDigits.data(), 10, mpzN);
+  const size_t nDigits = std::strlen(szDigits.data());
+  std::string strMantissa(1, szDigits[0]);
+  strMantissa += '.';
+  strMantissa.append(szDigits.data() + 1,
+                     (nDigits < kMantissaDigits ? nDigits : kMantissaDigits) - 1);
+  const long double ldM = ___strtold(strMantissa.c_str(), nullptr);
+  return __LOG10L(ldM) + static_cast<long double>(nDigits - 1);
 }
 
 long double __mpz_logl(const mpz_t mpzN) { return __mpz_log10l(mpzN) * kLn10; }

@@ -52,7 +52,7 @@ char* szAppendDigits(char* szBuffer, char (&sz2)[32], uint64_t v) {
 }  // namespace
 
 char* szLDtoHex(char* szBuffer, long double x) {
-  const LdFields f = ldfSplit(x);
+  const quorvel::LdFields f = quorvel::ldfSplit(x);
   const unsigned short usSignExponent = static_cast<unsigned short>(
       (f.iNegative ? 0x8000u : 0u) | f.ulExponent);
   // "0x", 4 + 16 hexadecimal digits and the NUL: 23 characters.

@@ -5,24 +5,26 @@
 // precision holds the long double exactly.  Text comes from GMP's formatted
 // output of such a float; the integer conversion reads that text back, so
 // it keeps the 21 significant digits GMP writes for a float of default
-// precision.
+// precision.  GMP writes and reads the decimal point of the current locale,
+// so both happen with the thread in the C locale.
 #include "numerics.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "numerics/c_locale.h"
 #include "numerics/ld_fields.h"
 #include "util/fatal.h"
 
 namespace {
 
-constexpr uint32_t kExpInfNaN = 32767;
 constexpr size_t kFormatMax = 128;
 const char kDefaultFormat[] = "%.19Fe";
 
-bool bNonFinite(long double x) { return ldfSplit(x).ulExponent == kExpInfNaN; }
+bool bNonFinite(long double x) {
+  return quorvel::ldfSplit(x).ulExponent == quorvel::kExpInfNaN;
+}
 
 // Prepares the format for gmp_sprintf from a caller's long-double format.
 // The caller's text is taken only when it is shorter than 128 characters
@@ -47,10 +49,10 @@ void vPrepareFormat(char* szOut, const char* szCaller) {
     if (*pch == '%') continue;  // a literal percent sign
     if (pchLetter) return;      // a second conversion
     while (*pch && std::strchr("-+ #0", *pch)) ++pch;
-    while (std::isdigit(static_cast<unsigned char>(*pch))) ++pch;
+    while (quorvel::bDigitC(*pch)) ++pch;
     if (*pch == '.') {
       ++pch;
-      while (std::isdigit(static_cast<unsigned char>(*pch))) ++pch;
+      while (quorvel::bDigitC(*pch)) ++pch;
     }
     if (*pch != 'L' && *pch != 'l') return;
     // GMP's float conversions; it has no "F" (a "%FF" makes it read past
@@ -64,11 +66,29 @@ void vPrepareFormat(char* szOut, const char* szCaller) {
   std::memcpy(szOut, szWork, nLength + 1);
 }
 
+// The value of x in the persistent float of GMP's default precision, and
+// the prepared format for it; fatal (naming szCaller) for a non-finite x.
+// The float is made on the first call and kept for the life of the process.
+mpf_t& mpfFormatted(long double x, const char* szFormat, char* szPrepared,
+                    const char* szCaller) {
+  static int iFirst = 1;
+  static mpf_t mpf;
+  if (bNonFinite(x))
+    vFatal("\n ERROR: Infinite or NaN argument passed to %s.\n", szCaller);
+  vPrepareFormat(szPrepared, szFormat);
+  if (iFirst) {
+    mpf_init(mpf);
+    iFirst = 0;
+  }
+  __mpf_set_ld(mpf, x);
+  return mpf;
+}
+
 }  // namespace
 
 void __mpf_set_ld(mpf_t mpfResult, long double x) {
-  const LdFields f = ldfSplit(x);
-  if (f.ulExponent == kExpInfNaN)
+  const quorvel::LdFields f = quorvel::ldfSplit(x);
+  if (f.ulExponent == quorvel::kExpInfNaN)
     vFatal("\n ERROR: Infinite or NaN argument passed to __mpf_set_ld.\n");
   // value = m * 2^(d - 63), d = E - 16383 for a normal x, -16382 for a
   // subnormal one (E = 0).
@@ -85,19 +105,23 @@ void __mpf_set_ld(mpf_t mpfResult, long double x) {
 }
 
 char* __szLD(char* szBuffer, long double x, const char* szFormat) {
-  static int iFirst = 1;
-  static mpf_t mpf;
-  if (bNonFinite(x))
-    vFatal("\n ERROR: Infinite or NaN argument passed to __szLD.\n");
   char szPrepared[kFormatMax];
-  vPrepareFormat(szPrepared, szFormat);
-  if (iFirst) {
-    mpf_init(mpf);
-    iFirst = 0;
-  }
-  __mpf_set_ld(mpf, x);
+  mpf_t& mpf = mpfFormatted(x, szFormat, szPrepared, "__szLD");
+  const locale_t locSaved = uselocale(quorvel::locC());
   gmp_sprintf(szBuffer, szPrepared, mpf);
+  uselocale(locSaved);
   return szBuffer;
+}
+
+int iSzLDn(char* szOut, size_t nSize, long double x, const char* szFormat) {
+  char szPrepared[kFormatMax];
+  mpf_t& mpf = mpfFormatted(x, szFormat, szPrepared, "iSzLDn");
+  const locale_t locSaved = uselocale(quorvel::locC());
+  // gmp_snprintf writes at most nSize bytes, the NUL included, and returns
+  // the length of the whole text.
+  const int iLength = gmp_snprintf(szOut, nSize, szPrepared, mpf);
+  uselocale(locSaved);
+  return iLength;
 }
 
 void __mpz_set_ld(mpz_t mpzResult, long double x) {
@@ -119,6 +143,6 @@ void __mpz_set_ld(mpz_t mpzResult, long double x) {
   // "%.0Lf" has no "+" flag, so the text is digits after an optional minus
   // sign: always a valid integer text for GMP's own reader.
   __szLD(szDigits, x, "%.0Lf");
-  mpz_set_str(mpzResult, szDigits, 10);
+  __mpz_set_str(mpzResult, szDigits, 10);
   std::free(szDigits);
 }

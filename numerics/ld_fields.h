@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+namespace quorvel {
+
+// The exponent field of the infinities and NaNs.
+constexpr uint32_t kExpInfNaN = 32767;
+
 struct LdFields {
   uint64_t ullSignificand;  // leading bit explicit at bit 63
   uint32_t ulExponent;      // biased by 16383; 0 subnormal, 32767 inf/NaN
@@ -39,5 +44,7 @@ inline long double ldJoin(uint64_t ullSignificand, uint32_t ulExponent,
   std::memcpy(&x, uchBytes, 10);
   return x;
 }
+
+}  // namespace quorvel
 
 #endif

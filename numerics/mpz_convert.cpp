@@ -1,7 +1,8 @@
 // numerics/mpz_convert.cpp - conversions between GMP numbers and machine
-// types: readers that accept a leading "+", unsigned 64-bit integers, long
-// double (through the decimal reader ___strtold), double-precision floats, a
-// comparison with a long double, and e^x and x^y rounded into an integer.
+// types: unsigned 64-bit integers, long double (through the decimal reader
+// ___strtold), double-precision floats, a comparison with a long double,
+// and e^x and x^y rounded into an integer.  (The readers that accept a
+// leading "+" are in leading_plus.cpp.)
 #include "numerics.h"
 
 #include <cfloat>
@@ -10,22 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "numerics/leading_plus.h"
+#include "numerics/c_locale.h"
 #include "util/fatal.h"
-
-int __mpz_set_str(mpz_t mpzResult, char* szText, int iBase) {
-  char* pchPlus = pchHideLeadingPlus(szText);
-  const int iStatus = mpz_set_str(mpzResult, szText, iBase);
-  vRestoreLeadingPlus(pchPlus);
-  return iStatus;
-}
-
-int __mpf_set_str(mpf_t mpfResult, char* szText, int iBase) {
-  char* pchPlus = pchHideLeadingPlus(szText);
-  const int iStatus = mpf_set_str(mpfResult, szText, iBase);
-  vRestoreLeadingPlus(pchPlus);
-  return iStatus;
-}
 
 // With 64-bit limbs a value below 2^64 is at most one limb, and a GMP
 // unsigned long holds any 64-bit value.
@@ -57,7 +44,10 @@ long double __mpf_get_ld(const mpf_t mpfX) {
   // "%.25Fe" is a sign, 26 digits, a point and an exponent: the float
   // rounded to 26 significant digits, well within 64 characters.
   static char sz[64];
+  // In the C locale, so that the point is the one ___strtold reads.
+  const locale_t locSaved = uselocale(quorvel::locC());
   gmp_snprintf(sz, sizeof sz, "%.25Fe", mpfX);
+  uselocale(locSaved);
   return ___strtold(sz, nullptr);
 }
 

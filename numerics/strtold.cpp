@@ -1,108 +1,161 @@
 // numerics/strtold.cpp - the decimal reader ___strtold.
 //
-// The runtime's strtold rounds a halfway text to even.  This reader rounds
-// it away from zero instead: GMP reads the text's first word into a 512-bit
-// float, the magnitude is normalised to m * 2^e with 1 <= m < 2, and the
-// 64-bit significand is floor(m * 2^63 + 1/2).  The runtime's value is the
-// fallback for every text GMP does not take, and its end pointer is always
-// the one reported.
+// The long double nearest the text, halfway cases away from zero (the C
+// runtime rounds them to even).  The C runtime's reader in the C locale,
+// strtof128_l, fixes the syntax and the end pointer, and gives the value
+// rounded to 113 bits: 49 bits more than the long double keeps, in the
+// normal and in the subnormal range alike (both formats share the exponent
+// range).  That 113-bit value f lies within one of its units of the text's
+// value V, so rounding f to the long double by integer arithmetic gives the
+// nearest long double to V, whatever the caller's rounding direction,
+// unless the 49 bits it drops are exactly one half: then a midpoint m of
+// two long doubles lies within a unit of f, and the text's digits are
+// compared with m exactly in GMP integers.  Texts that are not exact or
+// near ties - all but a few in 2^48 - take no GMP work at all.
+//
+// Exponents of any size, subnormals, overflow to infinity and underflow to
+// zero are the runtime reader's (its results are correctly rounded); the
+// value always belongs to the text the end pointer delimits.
 #include "numerics.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "numerics/c_locale.h"
 #include "numerics/ld_fields.h"
 
 namespace {
 
-// Base-2 exponents of normal long doubles: 2^-16382 up to just below 2^16384.
-constexpr long kExpMin = -16382;
-constexpr long kExpMax = 16383;
+using U128 = unsigned __int128;
 
-bool bGraphic(char ch) { return std::isgraph(static_cast<unsigned char>(ch)); }
+// The bits of a binary128 value beyond the long double's 64.
+constexpr int kDroppedBits = 49;
+constexpr uint64_t kDroppedHalf = 1ull << (kDroppedBits - 1);
+constexpr uint64_t kLeadingBit = 1ull << 63;
+// Exponent digits beyond this are not read: a text whose value is near a
+// finite midpoint has a decimal exponent below 10^15 less its length.
+constexpr long long kExponentCap = 1000000000000000LL;
+
+// White space of the C locale, which is what strtof128_l skips.
+bool bBlankC(char ch) {
+  return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+int iDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return 99;
+}
+
+// Compares the magnitude of the number text [pch, pchEnd) - exactly the
+// characters the C runtime read, a decimal or hexadecimal number - with
+// the midpoint (2M + 1) * 2^(lQ - 1): negative, zero or positive.
+int iCmpWithMidpoint(const char* pch, const char* pchEnd, uint64_t ullM,
+                     long lQ) {
+  while (pch < pchEnd && bBlankC(*pch)) ++pch;
+  if (pch < pchEnd && (*pch == '+' || *pch == '-')) ++pch;
+  int iBase = 10;
+  if (pchEnd - pch > 2 && pch[0] == '0' && (pch[1] == 'x' || pch[1] == 'X')) {
+    iBase = 16;
+    pch += 2;
+  }
+  // The significant digits and how many of all digits follow the point.
+  std::string strDigits;
+  long long llFraction = 0;
+  bool bPoint = false;
+  for (; pch < pchEnd; ++pch) {
+    if (*pch == '.') {
+      bPoint = true;
+      continue;
+    }
+    if (iDigitValue(*pch) >= iBase) break;
+    if (bPoint) ++llFraction;
+    if (strDigits.empty() && *pch == '0') continue;
+    strDigits += *pch;
+  }
+  long long llExponent = 0;
+  if (pch < pchEnd) {  // the exponent letter: e for base 10, p for base 16
+    ++pch;
+    const bool bMinus = pch < pchEnd && *pch == '-';
+    if (pch < pchEnd && (*pch == '+' || *pch == '-')) ++pch;
+    for (; pch < pchEnd && llExponent < kExponentCap; ++pch)
+      llExponent = llExponent * 10 + (*pch - '0');
+    if (bMinus) llExponent = -llExponent;
+  }
+  if (strDigits.empty()) return -1;
+
+  // V = D * 10^E or D * 2^E; both sides become integers times powers of 2.
+  mpz_t mpzV, mpzMid, mpzPow;
+  mpz_inits(mpzV, mpzMid, mpzPow, nullptr);
+  mpz_set_str(mpzV, strDigits.c_str(), iBase);  // digits only: no locale
+  mpz_set_ui(mpzMid, ullM);
+  mpz_mul_2exp(mpzMid, mpzMid, 1);
+  mpz_add_ui(mpzMid, mpzMid, 1);
+  long long ll2V = 0;
+  const long long ll2Mid = static_cast<long long>(lQ) - 1;
+  if (iBase == 10) {
+    const long long llE = llExponent - llFraction;
+    mpz_ui_pow_ui(mpzPow, 5, static_cast<unsigned long>(llE < 0 ? -llE : llE));
+    mpz_mul(llE < 0 ? mpzMid : mpzV, llE < 0 ? mpzMid : mpzV, mpzPow);
+    ll2V = llE;
+  } else {
+    ll2V = llExponent - 4 * llFraction;
+  }
+  if (ll2V > ll2Mid) {
+    mpz_mul_2exp(mpzV, mpzV, static_cast<mp_bitcnt_t>(ll2V - ll2Mid));
+  } else {
+    mpz_mul_2exp(mpzMid, mpzMid, static_cast<mp_bitcnt_t>(ll2Mid - ll2V));
+  }
+  const int iCmp = mpz_cmp(mpzV, mpzMid);
+  mpz_clears(mpzV, mpzMid, mpzPow, nullptr);
+  return iCmp;
+}
 
 }  // namespace
 
 long double ___strtold(const char* szText, char** pszEnd) {
-  // Work areas kept for the life of the process, so that repeated reading
-  // allocates nothing new.  szLocal grows to the longest word met: a long
-  // number text is read whole rather than cut.
-  static int iFirst = 1;
-  static std::string szLocal;
-  static mpf_t mpf, mpf2, mpf3, mpf4, mpf5, mpfHalf;
-
   if (!szText || !*szText) return 0.0L;
+  char* pchEnd = nullptr;
+  const __float128 f = strtof128_l(szText, &pchEnd, quorvel::locC());
+  if (pszEnd) *pszEnd = pchEnd;
 
-  // Only this call writes the end pointer: it reports where the runtime's
-  // reading stopped, whichever value is returned.
-  const long double ldFallback = std::strtold(szText, pszEnd);
-
-  if (iFirst) {
-    mpf_init2(mpf, 512);
-    mpf_init2(mpf2, 512);
-    mpf_init2(mpf3, 512);
-    mpf_init2(mpf4, 512);
-    mpf_init2(mpf5, 512);
-    mpf_init2(mpfHalf, 32);
-    mpf_set_ui(mpfHalf, 1);
-    mpf_div_2exp(mpfHalf, mpfHalf, 1);
-    iFirst = 0;
+  U128 uBits;
+  std::memcpy(&uBits, &f, sizeof uBits);
+  const int iNegative = static_cast<int>(uBits >> 127);
+  uint32_t ulExponent = static_cast<uint32_t>(uBits >> 112) & 0x7FFFu;
+  const U128 uFraction = uBits & ((static_cast<U128>(1) << 112) - 1);
+  if (ulExponent == quorvel::kExpInfNaN) {
+    // A NaN keeps whatever the runtime makes of its "nan(...)" payload.
+    if (uFraction != 0) return strtold_l(szText, nullptr, quorvel::locC());
+    return quorvel::ldJoin(kLeadingBit, quorvel::kExpInfNaN, iNegative);
   }
 
-  // The first blank-delimited word of the text.
-  const char* pchStart = szText;
-  while (*pchStart && !bGraphic(*pchStart)) ++pchStart;
-  const char* pchStop = pchStart;
-  while (*pchStop && bGraphic(*pchStop)) ++pchStop;
-  szLocal.assign(pchStart, pchStop);
-
-  const int iStatus = __mpf_set_str(mpf, &szLocal[0], 10);  // a leading "+" allowed
-  // GMP's zero carries no sign: "-0" keeps the runtime's -0.
-  if (iStatus != 0 || mpf_sgn(mpf) == 0) return ldFallback;
-
-  // |value| = mpf2 * 2^e with 1 <= mpf2 < 2, one bit at a time.  The walk
-  // stops once e has left the normal range (the runtime's overflow, zero or
-  // subnormal is the result then), so a text such as "1e-99999999999"
-  // does not take billions of steps.
-  mpf_abs(mpf2, mpf);
-  long e = 0;
-  if (mpf_cmp_ui(mpf2, 1) > 0) {
-    while (mpf_cmp_ui(mpf2, 2) >= 0 && e <= kExpMax) {
-      mpf_div_2exp(mpf2, mpf2, 1);
-      ++e;
-    }
-  } else {
-    // e may end one below kExpMin: the rounding below can still carry the
-    // value up to 2^-16382.
-    while (mpf_cmp_ui(mpf2, 1) < 0 && e >= kExpMin - 1) {
-      mpf_mul_2exp(mpf2, mpf2, 1);
-      --e;
+  // f = N * 2^(max(E, 1) - 16383 - 112) with N below 2^113; the long double
+  // keeps N's top 64 bits, M * 2^(max(E, 1) - 16383 - 63), with the same
+  // exponent field E (subnormal when E is 0, in both formats).
+  const U128 uN = ulExponent ? (uFraction | (static_cast<U128>(1) << 112))
+                             : uFraction;
+  uint64_t ullM = static_cast<uint64_t>(uN >> kDroppedBits);
+  const uint64_t ullDropped =
+      static_cast<uint64_t>(uN) & ((1ull << kDroppedBits) - 1);
+  bool bUp = ullDropped > kDroppedHalf;
+  if (ullDropped == kDroppedHalf) {
+    const long lQ = static_cast<long>(ulExponent ? ulExponent : 1) - 16383 - 63;
+    bUp = iCmpWithMidpoint(szText, pchEnd, ullM, lQ) >= 0;  // ties away
+  }
+  if (bUp) {
+    ++ullM;
+    if (ullM == 0) {
+      // 2^64: one binade up; from the top binade that is the infinity,
+      // whose significand is 2^63.
+      ullM = kLeadingBit;
+      ++ulExponent;
+    } else if (ulExponent == 0 && ullM == kLeadingBit) {
+      ulExponent = 1;  // the largest subnormal rounded up to 2^-16382
     }
   }
-  if (e > kExpMax || e < kExpMin - 1) return ldFallback;
-
-  // M = floor(mpf2 * 2^63 + 1/2): to nearest, ties away from zero.
-  mpf_mul_2exp(mpf2, mpf2, 63);
-  mpf_add(mpf2, mpf2, mpfHalf);
-  mpf_floor(mpf2, mpf2);
-
-  // High and low 32-bit halves of M.  M = 2^64 means the value lay within
-  // half a unit of 2^(e+1): the significand becomes 2^63, one binade up.
-  mpf_div_2exp(mpf3, mpf2, 32);
-  mpf_floor(mpf3, mpf3);
-  uint64_t ullM;
-  if (mpf_cmp_ui(mpf3, 0xFFFFFFFFul) > 0) {
-    ullM = 0x8000000000000000ull;
-    ++e;
-  } else {
-    mpf_mul_2exp(mpf4, mpf3, 32);
-    mpf_sub(mpf5, mpf2, mpf4);
-    ullM = (static_cast<uint64_t>(mpf_get_ui(mpf3)) << 32) |
-           static_cast<uint64_t>(mpf_get_ui(mpf5));
-  }
-  if (e > kExpMax || e < kExpMin) return ldFallback;
-
-  return ldJoin(ullM, static_cast<uint32_t>(e + 16383), mpf_sgn(mpf) < 0);
+  return quorvel::ldJoin(ullM, ulExponent, iNegative);
 }

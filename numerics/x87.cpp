@@ -22,6 +22,10 @@ constexpr uint16_t kRoundNearest = 0x0000;
 constexpr uint16_t kRoundDown = 0x0400;
 constexpr uint16_t kRoundUp = 0x0800;
 
+constexpr uint64_t kLeadingBit = 1ull << 63;
+// The smallest positive subnormal, 2^-16445.
+constexpr long double kTrueMin = 0x1p-16445L;
+
 uint16_t usControlWord() {
   uint16_t usCW;
   asm volatile("fnstcw %0" : "=m"(usCW));
@@ -139,12 +143,6 @@ long double __SQRTL(long double x) {
 }
 
 long double __NEXTTOWARDL(long double x, long double y) {
-  // The smallest positive normal long double, 2^-16382.
-  const long double ldMinNormal = ldJoin(0x8000000000000000ull, 1, 0);
-  if (x == 0) {
-    if (y > 0) return ldMinNormal;
-    if (y < 0) return -ldMinNormal;
-  }
   int iDirection;
   if (y > x) {
     iDirection = 1;
@@ -156,16 +154,30 @@ long double __NEXTTOWARDL(long double x, long double y) {
   // Stepping off an infinity reaches the largest finite value of its sign.
   if (std::isinf(x))
     return std::copysign(std::numeric_limits<long double>::max(), x);
-  // K = the long double nearest 1e-20.  For a normal x the step |x|*K lies
-  // between 0.092 and 0.185 ulp of x, so the first probe x + i*step that
-  // rounds away from x is the neighbour of x in direction s, also where the
-  // neighbour lies across a power of two.
-  const long double ldK = ldJoin(0xBCE5086492111AEBull, 16316, 0);
-  const long double ldStep = __FABSL(x) * ldK;
-  for (int i = 1; i <= 99; ++i) {
-    const long double r =
-        x + static_cast<long double>(iDirection * i) * ldStep;
-    if (r != x) return r;  // also a NaN
+  // From a zero the neighbour is the smallest subnormal of y's side.
+  if (x == 0) return iDirection > 0 ? kTrueMin : -kTrueMin;
+  // The magnitude steps by one unit of its significand: away from zero when
+  // the direction agrees with the sign, toward zero otherwise.  The explicit
+  // leading bit makes the binade changes explicit: 2^64 carries into the
+  // next exponent (2^16384 is the infinity's pattern), 2^63 - 1 below a
+  // power of two borrows from it, and the subnormals (exponent field 0) meet
+  // the normals at 2^-16382.
+  quorvel::LdFields f = quorvel::ldfSplit(x);
+  const bool bAway = (iDirection > 0) != (f.iNegative != 0);
+  if (bAway) {
+    ++f.ullSignificand;
+    if (f.ullSignificand == 0) {
+      f.ullSignificand = kLeadingBit;
+      ++f.ulExponent;
+    } else if (f.ulExponent == 0 && f.ullSignificand == kLeadingBit) {
+      f.ulExponent = 1;
+    }
+  } else if (f.ullSignificand == kLeadingBit && f.ulExponent > 1) {
+    f.ullSignificand = ~0ull;
+    --f.ulExponent;
+  } else {
+    --f.ullSignificand;
+    if (f.ulExponent == 1 && f.ullSignificand < kLeadingBit) f.ulExponent = 0;
   }
-  return x;  // the step rounded to 0: x is subnormal or near 2^-16382
+  return quorvel::ldJoin(f.ullSignificand, f.ulExponent, f.iNegative);
 }

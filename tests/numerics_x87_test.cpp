@@ -1,7 +1,8 @@
 // Tests of the guarded long-double functions: the unit's precision, the
 // directed roundings under every caller rounding direction, exponential,
 // logarithms and power against correctly rounded references, the remainder
-// and next-value functions against glibc, and the guards' fatal paths.
+// and next-value functions against glibc (the next value also among the
+// subnormals and from zero), and the guards' fatal paths.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "numerics.h"
 
@@ -264,14 +266,22 @@ TEST(X87Functions, NextTowardCases) {
       {1, 2, 1 + 0x1p-63L},       {1, 0, 1 - 0x1p-64L},
       {-1, -2, -1 - 0x1p-63L},    {-1, 0, -1 + 0x1p-64L},
       {2, 3, 2 + 0x1p-62L},       {0x1p-100L, 0, 0x1p-100L - 0x1p-164L},
-      {0, -1, -ldMinNormal},      {0, 1, ldMinNormal},
-      {-0.0L, 1, ldMinNormal},    {0, 0, 0},
+      // From a zero the neighbour is the smallest subnormal.
+      {0, -1, -LDBL_TRUE_MIN},    {0, 1, LDBL_TRUE_MIN},
+      {-0.0L, 1, LDBL_TRUE_MIN},  {0, 0, 0},
       {-0.0L, 0, -0.0L},          {5, 5, 5},
       {LDBL_MAX, kInf, kInf},     {-LDBL_MAX, -kInf, -kInf},
       {LDBL_MAX, 0, 0xFFFFFFFFFFFFFFFEP16320L},
-      // The step |x|*1e-20 rounds to 0: x itself comes back.
-      {0x1p-16381L, 0, 0x1p-16381L}, {LDBL_TRUE_MIN, 1, LDBL_TRUE_MIN},
-      {-0x1p-16400L, -1, -0x1p-16400L},
+      // Where |x| * 1e-20 rounds to 0 (the probe of an earlier version
+      // returned x itself there): one unit of 2^-16445 further.
+      {0x1p-16381L, 0, 0x1p-16381L - 0x1p-16445L},
+      {LDBL_TRUE_MIN, 1, 2 * LDBL_TRUE_MIN},
+      {-0x1p-16400L, -1, -0x1p-16400L - 0x1p-16445L},
+      // Across the normal/subnormal boundary, both ways.
+      {ldMinNormal, 0, ldMinNormal - LDBL_TRUE_MIN},
+      {ldMinNormal - LDBL_TRUE_MIN, 1, ldMinNormal},
+      {-ldMinNormal, 1, -(ldMinNormal - LDBL_TRUE_MIN)},
+      {LDBL_TRUE_MIN, -1, 0},     {-LDBL_TRUE_MIN, 1, -0.0L},
       // Stepping off an infinity gives the largest finite value.
       {kInf, 0, LDBL_MAX},        {-kInf, 0, -LDBL_MAX},
       {kInf, kInf, kInf},         {1, kNaN, 1},
@@ -293,6 +303,42 @@ TEST(X87Functions, NextTowardMatchesGlibcForNormals) {
     const long double y = (rng() & 1) ? kInf : -kInf;
     ASSERT_TRUE(bSameBits(__NEXTTOWARDL(x, y), nexttowardl(x, y)))
         << "seed 42, i = " << i;
+  }
+}
+
+// Zeros, every subnormal class (one to 63 significant bits, the largest),
+// the smallest normals and the binade steps near them, in both directions:
+// the adjacent long double, as glibc's nextafterl gives it.  Starting from
+// 0, repeated steps visit 1, 2, 3, ... units of 2^-16445 in turn, so a loop
+// stepping toward y ends.
+TEST(X87Functions, NextTowardIsTheAdjacentValueNearZero) {
+  std::vector<long double> vecLdX = {0.0L, -0.0L, LDBL_MIN,
+                                     std::nextafterl(LDBL_MIN, 1),
+                                     2 * LDBL_MIN, 4 * LDBL_MIN};
+  for (int j = 0; j < 64; ++j) {
+    const long double ldPow = std::ldexp(1.0L, j - 16445);  // 2^j units
+    for (long double x : {ldPow, ldPow - LDBL_TRUE_MIN, ldPow + LDBL_TRUE_MIN,
+                          ldPow * 3})
+      if (x > 0) vecLdX.push_back(x);
+  }
+  for (long double x : vecLdX) {
+    for (long double y : {kInf, -kInf, 0.0L, LDBL_MIN, -LDBL_MIN}) {
+      for (long double ldSigned : {x, -x}) {
+        if (ldSigned == y) continue;  // then x itself, below
+        ASSERT_TRUE(bSameBits(__NEXTTOWARDL(ldSigned, y),
+                              nextafterl(ldSigned, y)))
+            << std::hexfloat << ldSigned << " toward " << y;
+      }
+    }
+  }
+  long double x = 0;
+  for (int i = 1; i <= 1000; ++i) {
+    x = __NEXTTOWARDL(x, 1);
+    ASSERT_EQ(x, i * LDBL_TRUE_MIN);
+  }
+  for (int i = 999; i >= 0; --i) {
+    x = __NEXTTOWARDL(x, -1);
+    ASSERT_EQ(x, i * LDBL_TRUE_MIN);
   }
 }
 
