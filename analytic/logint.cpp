@@ -22,24 +22,24 @@ namespace {
 
 // Each decimal below is the value the computation uses; the compiler turns
 // it into the nearest long double.
-constexpr long double kldLi2 = 1.0451637801174927849L;        // li(2)
-constexpr long double kld2OverLn2 = 2.8853900817779268148L;   // 2 / ln 2
-constexpr long double kld2OverLn2Sq = 4.162737962011215596L;  // 2 / ln^2 2
-constexpr long double kld2OverLn2Cu = 6.005561414313810887L;  // 2 / ln^3 2
-constexpr long double kldHalfOverLn2 = 0.7213475204444817037L;     // 1/(2 ln 2)
-constexpr long double kldHalfOverLn2Sq = 1.040684490502803899L;    // 1/(2 ln^2 2)
-constexpr long double kldThirdOverLn2Cu = 1.0009269023856351479L;  // 1/(3 ln^3 2)
+constexpr long double kLi2 = 1.0451637801174927849L;        // li(2)
+constexpr long double k2OverLn2 = 2.8853900817779268148L;   // 2 / ln 2
+constexpr long double k2OverLn2Sq = 4.162737962011215596L;  // 2 / ln^2 2
+constexpr long double k2OverLn2Cu = 6.005561414313810887L;  // 2 / ln^3 2
+constexpr long double kHalfOverLn2 = 0.7213475204444817037L;     // 1/(2 ln 2)
+constexpr long double kHalfOverLn2Sq = 1.040684490502803899L;    // 1/(2 ln^2 2)
+constexpr long double kThirdOverLn2Cu = 1.0009269023856351479L;  // 1/(3 ln^3 2)
 // ln 2 / 24: the first lower-limit term (ln 2)^1 / (1 * 4!) of the series.
-constexpr long double kldFirstLowerTerm = 0.028881132523331054559L;
+constexpr long double kFirstLowerTerm = 0.028881132523331054559L;
 // Twice the twin-prime constant, and the Hardy-Littlewood constants for
 // prime triplets and prime quadruplets.
-constexpr long double kldTwinConst = 1.3203236316937391479L;
-constexpr long double kldTripletConst = 2.8582485957192204325L;
-constexpr long double kldQuadrupletConst = 4.151180863237415757L;
+constexpr long double kTwinConst = 1.3203236316937391479L;
+constexpr long double kTripletConst = 2.8582485957192204325L;
+constexpr long double kQuadrupletConst = 4.151180863237415757L;
 // The long double nearest ln 2.
-constexpr long double kldLn2 = 0.693147180559945309417232121458176568L;
+constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
 // Summation tolerance 2^-63, one unit in the last place of 1.
-constexpr long double kldEpsilon = 0x1p-63L;
+constexpr long double kEpsilon = 0x1p-63L;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ long double ldLogInt(long double x, long double* pldTwins,
   }
   if (x == 2) {
     *pldQuadruplets = 0;
-    return kldLi2;
+    return kLi2;
   }
   // +inf and NaN would never meet the end condition of the series below
   // (inf > inf and comparisons with NaN are false); li(+inf) = +inf and the
@@ -70,38 +70,38 @@ long double ldLogInt(long double x, long double* pldTwins,
   const long double L3 = L2 * L;
 
   // F(L) without its series, less F(ln 2) without its series.
-  long double S = -1 / (3 * L3) + kldThirdOverLn2Cu - 1 / (L2 + L2) +
-                  kldHalfOverLn2Sq - 1 / (L + L) + kldHalfOverLn2 +
-                  __LOGL(L / kldLn2) / 6;
+  long double S = -1 / (3 * L3) + kThirdOverLn2Cu - 1 / (L2 + L2) +
+                  kHalfOverLn2Sq - 1 / (L + L) + kHalfOverLn2 +
+                  __LOGL(L / kLn2) / 6;
 
   // The k-th upper term h = L^k / (k (k+3)!) and lower term g, the same in
   // ln 2; each follows from the previous by the factor u * k / ((k+1)(k+4)).
   // The lower terms fall off fast and are dropped once they no longer
   // reach the last place of the sum.
   long double h = L / 24;
-  long double g = kldFirstLowerTerm;
+  long double g = kFirstLowerTerm;
   long double ldK = 1;
   for (;;) {
     S = S + (h - g);
     const long double m = ldK / ((ldK + 1) * (ldK + 4));
     h = h * (L * m);
-    if (kldEpsilon * S > h) break;
+    if (kEpsilon * S > h) break;
     ldK = ldK + 1;
-    if (g > kldEpsilon * S) {
-      g = g * (m * kldLn2);
+    if (g > kEpsilon * S) {
+      g = g * (m * kLn2);
     } else {
       g = 0;
     }
   }
-  *pldQuadruplets = kldQuadrupletConst * S;
+  *pldQuadruplets = kQuadrupletConst * S;
 
-  const long double ldI3 = x / L3 + S * 3 - kld2OverLn2Cu;
-  *pldTriplets = kldTripletConst * ldI3;
+  const long double ldI3 = x / L3 + S * 3 - k2OverLn2Cu;
+  *pldTriplets = kTripletConst * ldI3;
 
-  const long double ldI2 = x / L2 + ldI3 * 2 - kld2OverLn2Sq;
-  *pldTwins = kldTwinConst * ldI2;
+  const long double ldI2 = x / L2 + ldI3 * 2 - k2OverLn2Sq;
+  *pldTwins = kTwinConst * ldI2;
 
-  return ldI2 + x / L - kld2OverLn2 + kldLi2;
+  return ldI2 + x / L - k2OverLn2 + kLi2;
 }
 
 long double ldLi(long double x) {

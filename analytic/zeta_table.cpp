@@ -3,7 +3,9 @@
 // 200 digits); do not edit by hand.
 #include "analytic/zeta_table.h"
 
-const long double ldZetaAtInteger[66] = {
+namespace quorvel {
+
+extern const long double kZetaAtInteger[66] = {
     0.0L,  // zeta(0) = -0.5 is set by vDefineZetaArray itself
     0.0L,  // the pole at 1
     0xD.28D3312983E9918p-3L,  // zeta(2) = 1.644934066848226436472
@@ -71,3 +73,5 @@ const long double ldZetaAtInteger[66] = {
     0x8.000000000000001p-3L,  // zeta(64) = 1.000000000000000000054
     0x8.000000000000000p-3L,  // zeta(65) = 1.000000000000000000027
 };
+
+}  // namespace quorvel

@@ -6,6 +6,10 @@
 // Entry k (2 <= k <= 65) is the long double nearest zeta(k); entries 0 and 1
 // are unused.  From k = 65 on zeta(k) - 1 < 2^-64 and the nearest long double
 // is 1.
-extern const long double ldZetaAtInteger[66];
+namespace quorvel {
+
+extern const long double kZetaAtInteger[66];
+
+}  // namespace quorvel
 
 #endif

@@ -3,9 +3,10 @@
 // "Emulated" values come from tests/data/analytic_reference.py (an
 // independent mpmath re-implementation of the series with a 64-bit
 // significand rounded after every operation: rpcf(x), mpmath.nstr(v, 21)).
-// "True" values are mpmath.riemannr(x) with mp.dps = 30.
+// "True" values are mpmath.riemannr(x) with mp.dps = 30, x the long double.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -23,31 +24,44 @@ TEST(RPCF, BelowTwoIsZeroAtTwoIsStoredValue) {
   EXPECT_EQ(ldRPCF(2), 1.5410090161871318833L);
 }
 
-// Up to about 10^320 the series ends by its tolerance and agrees with the
-// true value to a few units of 2^-63 (observed at most 5.1e-19 relative at
-// the points below, so the limit is 1e-18).  Beyond, the limit of 999 terms
-// cuts it short: at 10^350 the truncated sum falls short of R by 1.9e-11
-// relative, and that truncated sum is the library's value.
+// The emulation follows the library's arithmetic (L in two parts, Neumaier's
+// sums); against the true values the library is within a few units of
+// 2^-63 at these points (observed at most 5.1e-19 relative, so the limit is
+// 1e-18).
 TEST(RPCF, ValuesAgreeWithEmulationAndTrueValues) {
   const struct {
-    long double x, ldEmulated, ldTrue, ldTrueTol;
+    long double x, ldEmulated, ldTrue;
   } cases[] = {
-      {2.5L, 1.7794337761603630729L, 1.77943377616036307281212641226L,
-       1e-18L},
-      {1000, 168.359446281167348114L, 168.359446281167348064913310987L,
-       1e-18L},
-      {1e6L, 78527.3994291277048987L, 78527.399429127704858870292141L,
-       1e-18L},
-      {1e9L, 50847455.4277214275244L, 50847455.4277214275139488757726L,
-       1e-18L},
-      {1e350L, 1.24238489947529441682e+347L,
-       1.24238489949931370910732336967e+347L, 2e-11L},
+      {2.5L, 1.77943377616036307279L, 1.77943377616036307281212641226L},
+      {1000, 168.359446281167348058L, 168.359446281167348064913310987L},
+      {1e6L, 78527.399429127704849L, 78527.399429127704858870292141L},
+      {1e9L, 50847455.4277214275171L, 50847455.4277214275139488757726L},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "x = " << static_cast<double>(c.x));
     const long double ld = ldRPCF(c.x);
     EXPECT_TRUE(RelClose(ld, c.ldEmulated, kldSameArithmetic));
-    EXPECT_TRUE(RelClose(ld, c.ldTrue, c.ldTrueTol));
+    EXPECT_TRUE(RelClose(ld, c.ldTrue, 1e-18L));
+  }
+}
+
+// Far up the series needs thousands of terms (its terms peak near k = ln x)
+// and ln x itself more than 64 bits: an earlier version stopped at 999
+// terms, 6e-3 short at 10^401 and giving 3.1e791 at 10^1000.  True values:
+// mpmath.riemannr of the long double x, mp.dps = 30.
+TEST(RPCF, AgreesWithTheTrueValueUpToTheLargestLongDouble) {
+  const struct {
+    long double x, ldTrue;
+  } cases[] = {
+      {1e330L, 1.31778043285612827594630835331e+327L},
+      {1e401L, 1.08420413316539005936321593457e+398L},
+      {1e1000L, 4.34483257640119745529413661625e+996L},
+      {1e4000L, 1.08585411267492170512634807992e+3996L},
+      {LDBL_MAX, 1.04771172760373409748531858886e+4928L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x = " << c.x);
+    EXPECT_TRUE(RelClose(ldRPCF(c.x), c.ldTrue, 1e-16L));
   }
 }
 

@@ -122,22 +122,50 @@ def zeta(x):
     return ((Sp + S) / 2) / (1 - powl(mpf(2), 1 - x))
 
 
+def two_sum_add(acc, term):
+    """Neumaier's compensated addition, each operation rounded to 64 bits."""
+    s, c = acc
+    t = s + term
+    if abs(s) >= abs(term):
+        c = c + ((s - t) + term)
+    else:
+        c = c + ((term - t) + s)
+    return (t, c)
+
+
+LN2_HI = mpf(0xb17217f7d1cf) / 2 ** 48
+LN2_LO = mpf(0xF35793C7673007E6) / 2 ** 113
+
+
 def rpcf(x):
+    """Gram's series in L = Lhi + Llo, summed in Lhi with Neumaier's sums,
+    Llo through the derivative; ends when a term is below 2^-67 of the sum."""
     x = mpf(x)
     if x < 2:
         return mpf(0)
     if x == 2:
         return c('1.5410090161871318833')
-    L = logl(x)
-    total = L / zeta(2)
-    t = L
-    for k in range(2, 1000):
-        t = t * ((k - 1) * ((L / k) / k))
-        u = t / zeta(k + 1)
-        total = total + u
-        if u / (1 + total) < EPS:
+    m, e = mpmath.frexp(x)
+    if m < c('0.70710678118654752440'):
+        m = m * 2
+        e -= 1
+    a = e * LN2_HI
+    b = logl(m)
+    Lhi = a + b
+    Llo = ((a - Lhi) + b) + e * LN2_LO
+    t = Lhi
+    acc = two_sum_add((mpf(0), mpf(0)), t / zeta(2))
+    accw = two_sum_add((mpf(0), mpf(0)), t / zeta(2))
+    for k in range(2, 20000):
+        t = t * ((k - 1) * ((Lhi / k) / k))
+        u = t / zeta(k + 1) if k <= 64 else t
+        acc = two_sum_add(acc, u)
+        accw = two_sum_add(accw, k * u)
+        if u < EPS / 16 * acc[0]:
             break
-    return 1 + total
+    total = acc[0] + acc[1]
+    slope = (accw[0] + accw[1]) / Lhi
+    return 1 + (total + Llo * slope)
 
 
 def show(v):
@@ -175,6 +203,11 @@ if __name__ == '__main__':
             print('zeta', x, mpmath.zeta(mpmath.mpf(x)))
         for x in ['1000', '1e6', '1e9']:
             print('R', x, mpmath.riemannr(mpmath.mpf(x)))
+    # R at long doubles far up, x the long double nearest the decimal
+    for x in ['1e330', '1e401', '1e1000', '1e4000',
+              '1.18973149535723176502e4932']:
+        with mpmath.workdps(30):
+            print('R', x, mpmath.riemannr(rnd(mpmath.mpf(x, prec=200))))
     print('# table: k, li(10^k), R(10^k) (mp.dps = 30), then the relative')
     print('# errors of the emulated library values against them')
     for k in range(3, 19):
