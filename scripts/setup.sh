@@ -18,6 +18,10 @@ if [ "$mode" != build ]; then
   command -v pkg-config >/dev/null || need+=(pkg-config)
   command -v man >/dev/null || need+=(man-db)
   command -v valgrind >/dev/null || need+=(valgrind)
+  # The accuracy check of the docs (mpmath) and the decimal-comma locale
+  # that the numerics tests build with localedef.
+  /usr/bin/python3 -c 'import mpmath' 2>/dev/null || need+=(python3-mpmath)
+  [ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
 fi
 if [ "${#need[@]}" -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo

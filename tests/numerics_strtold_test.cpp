@@ -1,6 +1,8 @@
 // Tests of the decimal reader ___strtold: halfway texts rounded away from
-// zero through GMP, the runtime's value and end pointer as fallback, long
-// texts read whole, and the edges of the normal range.
+// zero, the runtime's syntax, value and end pointer for texts that are no
+// decimal number, long texts read whole, exact ties and near-ties of
+// hundreds to thousands of digits over the whole exponent range, decimal
+// exponents beyond 2^63, and the edges of the normal range.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -8,15 +10,68 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "numerics.h"
 
 namespace {
 
+const long double kInf = std::numeric_limits<long double>::infinity();
+
 bool bSameBits(long double a, long double b) {
   return std::memcmp(&a, &b, 10) == 0;
+}
+
+std::string strHex(long double x) {
+  char sz[32];
+  return szLDtoHex(sz, x);
+}
+
+// The text of a line of tests/data/strtold_ties.txt (the construction that
+// tests/data/gen_strtold_ties.py describes): the midpoint (2M + 1) * 2^e2
+// in decimal, times 10^r, plus delta, with a sign, as "digits.digits" or
+// "digits" "e-" decimals.
+std::string strTieText(int iDelta, char chSign, const std::string& strM,
+                       long lE2, long lR, char chForm) {
+  mpz_t mpzT, mpzPow;
+  mpz_inits(mpzT, mpzPow, nullptr);
+  mpz_set_str(mpzT, strM.c_str(), 16);
+  mpz_mul_2exp(mpzT, mpzT, 1);
+  mpz_add_ui(mpzT, mpzT, 1);
+  long lPlaces = 0;
+  if (lE2 >= 0) {
+    mpz_mul_2exp(mpzT, mpzT, static_cast<mp_bitcnt_t>(lE2));
+  } else {
+    mpz_ui_pow_ui(mpzPow, 5, static_cast<unsigned long>(-lE2));
+    mpz_mul(mpzT, mpzT, mpzPow);
+    lPlaces = -lE2;
+  }
+  mpz_ui_pow_ui(mpzPow, 10, static_cast<unsigned long>(lR));
+  mpz_mul(mpzT, mpzT, mpzPow);
+  if (iDelta > 0) mpz_add_ui(mpzT, mpzT, 1);
+  if (iDelta < 0) mpz_sub_ui(mpzT, mpzT, 1);
+  lPlaces += lR;
+  std::string strDigits(mpz_sizeinbase(mpzT, 10) + 2, '\0');
+  mpz_get_str(&strDigits[0], 10, mpzT);
+  strDigits.resize(std::strlen(strDigits.c_str()));
+  mpz_clears(mpzT, mpzPow, nullptr);
+  std::string strText = chSign == '-' ? "-" : "";
+  if (chForm == 'e') {
+    strText += strDigits;
+    if (lPlaces) strText += "e-" + std::to_string(lPlaces);
+  } else if (lPlaces) {
+    const size_t nPlaces = static_cast<size_t>(lPlaces);
+    if (strDigits.size() <= nPlaces)
+      strDigits.insert(0, nPlaces + 1 - strDigits.size(), '0');
+    strText += strDigits.substr(0, strDigits.size() - nPlaces) + "." +
+               strDigits.substr(strDigits.size() - nPlaces);
+  } else {
+    strText += strDigits;
+  }
+  return strText;
 }
 
 }  // namespace
@@ -162,4 +217,102 @@ TEST(Strtold, GmpPathIgnoresTheCallersRounding) {
   // 0.7 * 2^64 = 0xB333333333333333.33...: nearest lies below, upward above.
   EXPECT_EQ(ldSeven, 0xB333333333333333P-64L);
   EXPECT_EQ(ldUp, 0xB333333333333334P-64L);
+}
+
+// Exact ties, and texts one unit of their last digit above and below them,
+// of 20 to 11,500 significant digits, from the midpoint between 0 and
+// 2^-16445 through the subnormals, the normal/subnormal boundary and the
+// whole normal range to the midpoint above LDBL_MAX (which rounds to
+// infinity).  An earlier version read such texts into a 512-bit float and
+// went the wrong way on many of them.
+TEST(Strtold, TiesAndNearTiesOfThousandsOfDigitsRoundExactly) {
+  std::ifstream in(QUORVEL_TEST_DATA "/strtold_ties.txt");
+  ASSERT_TRUE(in) << "tests/data/strtold_ties.txt";
+  std::string strLine;
+  int nCases = 0;
+  while (std::getline(in, strLine)) {
+    std::istringstream fields(strLine);
+    int iDelta;
+    char chSign, chForm;
+    std::string strM, strExpected;
+    long lE2, lR;
+    ASSERT_TRUE(fields >> iDelta >> chSign >> strM >> lE2 >> lR >> chForm >>
+                strExpected) << strLine;
+    const std::string strText =
+        strTieText(iDelta, chSign, strM, lE2, lR, chForm);
+    char* pchEnd = nullptr;
+    const long double ld = ___strtold(strText.c_str(), &pchEnd);
+    EXPECT_EQ(strHex(ld), strExpected) << strLine;
+    EXPECT_EQ(pchEnd, strText.c_str() + strText.size()) << strLine;
+    ++nCases;
+  }
+  EXPECT_GT(nCases, 0);  // the data file was read
+}
+
+// Decimal exponents of 2^63 and 2^64 and beyond, and exponents of 10^4
+// digits, saturate: infinity or zero, never the exponent taken modulo
+// 2^64 (which read "5e18446744073709551617" as 50).
+TEST(Strtold, HugeExponentsOverflowOrUnderflow) {
+  const std::string strNines(10000, '9');
+  const struct {
+    std::string strText;
+    long double ldValue;
+  } cases[] = {
+      {"5e18446744073709551617", kInf},
+      {"1e18446744073709551616", kInf},
+      {"1e-18446744073709551615", 0.0L},
+      {"-5e18446744073709551617", -kInf},
+      {"-1e-18446744073709551616", -0.0L},
+      {"1e9223372036854775807", kInf},
+      {"1e9223372036854775808", kInf},
+      {"1e-9223372036854775808", 0.0L},
+      {"1e-9223372036854775809", 0.0L},
+      {"0e18446744073709551617", 0.0L},
+      {"1e" + strNines, kInf},
+      {"1e-" + strNines, 0.0L},
+      {"-1e+" + strNines, -kInf},
+      // Leading zeros that a large exponent makes up for.
+      {"0." + std::string(5000, '0') + "15e5001", 1.5L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.strText.substr(0, 40));
+    char* pchEnd = nullptr;
+    EXPECT_TRUE(bSameBits(___strtold(c.strText.c_str(), &pchEnd), c.ldValue));
+    EXPECT_EQ(pchEnd, c.strText.c_str() + c.strText.size());
+  }
+}
+
+// The value is always that of the text up to the end pointer: a character
+// that ends the number ends it for both.  (An earlier version read "1@5"
+// as 10^5 and "+-5" as -5 with the end pointer at the start.)
+TEST(Strtold, ValueAndEndPointerDescribeTheSameText) {
+  const struct {
+    const char* szText;
+    long double ldValue;
+    int iEnd;
+  } cases[] = {
+      {"1@5", 1, 1},          {"+-5", 0, 0},      {"-+5", 0, 0},
+      {"--5", 0, 0},          {"\xA0" "1.5", 0, 0}, {"\xC2\xA0" "1.5", 0, 0},
+      {"1.5\xA0", 1.5L, 3},   {"1e", 1, 1},       {"1e+", 1, 1},
+      {"1e5e5", 100000, 3},   {".e5", 0, 0},      {"-.5e-1x", -0.05L, 6},
+      {"0x", 0, 1},           {"1,5", 1, 1},      {"\v\f\r 2", 2, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szText);
+    char* pchEnd = nullptr;
+    EXPECT_TRUE(bSameBits(___strtold(c.szText, &pchEnd), c.ldValue))
+        << strHex(___strtold(c.szText, nullptr));
+    EXPECT_EQ(pchEnd - c.szText, c.iEnd);
+  }
+}
+
+// Hexadecimal texts are read as the runtime reads them, ties away from zero
+// like the decimal ones: 1 + 2^-64 lies halfway between 1 and 1 + 2^-63.
+TEST(Strtold, HexadecimalTiesRoundAwayFromZero) {
+  EXPECT_TRUE(bSameBits(___strtold("0x1.0000000000000001p0", nullptr),
+                        1 + 0x1p-63L));
+  EXPECT_TRUE(bSameBits(___strtold("-0x1.0000000000000001p0", nullptr),
+                        -1 - 0x1p-63L));
+  EXPECT_TRUE(bSameBits(___strtold("0x1.0000000000000000ffffp0", nullptr), 1));
+  EXPECT_TRUE(bSameBits(___strtold("0x10", nullptr), 16));
 }
