@@ -6,8 +6,9 @@
 //  - a text that is a plain decimal number (optional blanks, sign, digits
 //    with an optional point, an optional exponent, nothing but blanks after
 //    it) and whose runtime value is a normal long double reads as that value
-//    or one of its two neighbours: the reader differs from the runtime only
-//    in rounding ties away from zero;
+//    or, only when the text is exactly halfway between the two (checked in
+//    exact rational arithmetic), as its neighbour away from zero: the reader
+//    differs from the runtime only in rounding ties away from zero;
 //  - __mpz_set_ld of a finite value gives the value rounded to an integer
 //    (halves away from zero), exact up to 21 significant digits and
 //    rounded to 21 significant digits above; the reference here builds the
@@ -58,6 +59,48 @@ bool bPlainDecimal(const char* sz) {
 }
 
 bool bSameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// The exact value of a text that bPlainDecimal accepts.
+void vTextValue(mpq_t mpq, const char* sz) {
+  std::string strDigits;
+  long lPlaces = 0, lExponent = 0;
+  bool bPoint = false, bNegative = false;
+  const char* p = sz;
+  while (*p == ' ') ++p;
+  if (*p == '+' || *p == '-') bNegative = *p++ == '-';
+  for (; bDigit(*p) || *p == '.'; ++p) {
+    if (*p == '.') {
+      bPoint = true;
+      continue;
+    }
+    strDigits += *p;
+    if (bPoint) ++lPlaces;
+  }
+  if (*p == 'e' || *p == 'E') lExponent = std::strtol(p + 1, nullptr, 10);
+  mpz_t mpzPow;
+  mpz_init(mpzPow);
+  mpq_set_ui(mpq, 0, 1);
+  mpz_set_str(mpq_numref(mpq), strDigits.c_str(), 10);
+  const long lE = lExponent - lPlaces;
+  mpz_ui_pow_ui(mpzPow, 10, static_cast<unsigned long>(lE < 0 ? -lE : lE));
+  if (lE < 0) {
+    mpz_set(mpq_denref(mpq), mpzPow);
+  } else {
+    mpz_mul(mpq_numref(mpq), mpq_numref(mpq), mpzPow);
+  }
+  mpq_canonicalize(mpq);
+  if (bNegative) mpq_neg(mpq, mpq);
+  mpz_clear(mpzPow);
+}
+
+// The exact value of a finite long double.
+void vLdValue(mpq_t mpq, long double x) {
+  mpf_t mpf;
+  mpf_init2(mpf, 128);
+  __mpf_set_ld(mpf, x);
+  mpq_set_f(mpq, mpf);
+  mpf_clear(mpf);
+}
 
 // x rounded to an integer, halves away from zero, from its fields:
 // |x| = m * 2^s with s = max(E, 1) - 16383 - 63.
@@ -125,10 +168,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vCheck(pchEnd == pchRuntimeEnd);
   if (std::isnan(ldRuntime)) vCheck(std::isnan(ld));
 
-  if (bPlainDecimal(szText) && std::isnormal(ldRuntime)) {
-    vCheck(bSameBits(ld, ldRuntime) ||
-           bSameBits(ld, std::nextafterl(ldRuntime, HUGE_VALL)) ||
-           bSameBits(ld, std::nextafterl(ldRuntime, -HUGE_VALL)));
+  if (bPlainDecimal(szText) && std::isnormal(ldRuntime) &&
+      !bSameBits(ld, ldRuntime)) {
+    vCheck(bSameBits(ld, std::nextafterl(ldRuntime, ldRuntime < 0 ? -HUGE_VALL
+                                                                  : HUGE_VALL)));
+    mpq_t mpqText, mpqA, mpqB;
+    mpq_inits(mpqText, mpqA, mpqB, nullptr);
+    vTextValue(mpqText, szText);
+    if (std::isfinite(ld)) {
+      vLdValue(mpqA, ld);
+      vLdValue(mpqB, ldRuntime);
+      mpq_add(mpqA, mpqA, mpqB);
+      mpq_div_2exp(mpqA, mpqA, 1);
+      vCheck(mpq_equal(mpqA, mpqText));
+    }
+    mpq_clears(mpqText, mpqA, mpqB, nullptr);
   }
 
   if (!std::isfinite(ld)) return 0;

@@ -1,4 +1,5 @@
-// fuzz/fuzz_szld.cpp - __szLD with caller formats taken from the input.
+// fuzz/fuzz_szld.cpp - __szLD and its sized form iSzLDn with caller formats
+// taken from the input.
 //
 // The first 10 bytes are the 80-bit long double (significand, then sign and
 // exponent); the rest, cut at its first NUL, is the caller's format.  An
@@ -17,7 +18,9 @@
 //
 // Checked: the buffer is returned, the text ends inside it, and a format
 // that can hold no conversion (no "%" in it) writes what the default format
-// writes.
+// writes.  iSzLDn, given heap blocks of exactly 0, 1, half the text's
+// length, the length and the length + 1 bytes, returns the whole length
+// every time and leaves the longest prefix that fits, NUL-terminated.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +80,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* pchOut = __szLD(buffer.data(), x, szFormat);
   vCheck(pchOut == buffer.data());
   vCheck(std::memchr(buffer.data(), '\0', nRoom) != nullptr);
+
+  const size_t nLength = std::strlen(buffer.data());
+  for (size_t nSize : {size_t{0}, size_t{1}, nLength / 2, nLength, nLength + 1}) {
+    std::vector<char> cut(nSize);
+    const int iLength = iSzLDn(cut.data(), nSize, x, szFormat);
+    vCheck(iLength == static_cast<int>(nLength));
+    if (nSize == 0) continue;
+    const size_t nKept = nSize - 1 < nLength ? nSize - 1 : nLength;
+    vCheck(std::memcmp(cut.data(), buffer.data(), nKept) == 0);
+    vCheck(cut[nKept] == '\0');
+  }
 
   if (sFormat.find('%') == std::string::npos) {
     std::vector<char> expected(nRoom);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -112,6 +114,42 @@ TEST(SzLD, CallerFormatMustBeShorterThan128Characters) {
   EXPECT_STREQ(szBuffer, "1.5000000000000000000e+00");
 }
 
+// iSzLDn writes at most nSize bytes, the NUL included, and returns the
+// length of the whole text that __szLD would write: a prefix of it when the
+// text is cut.  The bytes beyond nSize stay as they were.
+TEST(SzLDn, NeverWritesPastTheSizeAndSaysWhenItCut) {
+  const struct {
+    long double x;
+    const char* szFormat;
+    int iLength;
+  } cases[] = {
+      {1.5L, nullptr, 25},
+      {1e100L, "%Lf", 107},          // the overflow of a char[64]
+      {-LDBL_MAX, "%.0Lf", 4934},    // the longest "%.0Lf" text
+      {LDBL_TRUE_MIN, "%.4La", 0},   // (length from __szLD below)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.szFormat ? c.szFormat : "(null)");
+    std::string strWhole(6000, '\0');
+    __szLD(&strWhole[0], c.x, c.szFormat);
+    strWhole.resize(std::strlen(strWhole.c_str()));
+    if (c.iLength) {
+      EXPECT_EQ(strWhole.size(), static_cast<size_t>(c.iLength));
+    }
+    const int iWhole = static_cast<int>(strWhole.size());
+    EXPECT_EQ(iSzLDn(nullptr, 0, c.x, c.szFormat), iWhole);
+    for (size_t nSize : {size_t{1}, size_t{2}, strWhole.size(),
+                         strWhole.size() + 1, strWhole.size() + 2}) {
+      std::string strOut(nSize + 8, '#');
+      EXPECT_EQ(iSzLDn(&strOut[0], nSize, c.x, c.szFormat), iWhole);
+      const size_t nKept = std::min(nSize - 1, strWhole.size());
+      EXPECT_EQ(strOut.substr(0, nKept), strWhole.substr(0, nKept));
+      EXPECT_EQ(strOut[nKept], '\0');
+      EXPECT_EQ(strOut.substr(nSize), std::string(8, '#')) << nSize;
+    }
+  }
+}
+
 TEST(MpzSetLd, KeepsAtMost21SignificantDigits) {
   struct Case { long double x; const char* szValue; };
   const Case cases[] = {
@@ -158,6 +196,8 @@ TEST(LdConvertDeathTest, NonFiniteArgumentsAreFatal) {
               "^\n ERROR: Infinite or NaN argument passed to __szLD\\.\n$");
   EXPECT_EXIT(__szLD(szBuffer, kNaN, "%Lf"), kFatal,
               "^\n ERROR: Infinite or NaN argument passed to __szLD\\.\n$");
+  EXPECT_EXIT(iSzLDn(szBuffer, sizeof szBuffer, kInf, nullptr), kFatal,
+              "^\n ERROR: Infinite or NaN argument passed to iSzLDn\\.\n$");
   EXPECT_EXIT(__mpz_set_ld(mpz, kInf), kFatal,
               "^\n ERROR: Infinite or NaN argument passed to __mpz_set_ld\\.\n$");
   EXPECT_EXIT(__mpz_set_ld(mpz, -kNaN), kFatal,
