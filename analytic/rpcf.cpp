@@ -3,12 +3,13 @@
 // an entire function of L whose terms are all positive, with the zeta
 // values at the integers taken from the table ldZ.
 //
-// The terms grow while k < L and then fall off, so the series needs some
-// L + 10 sqrt(L) terms before they drop below the last place of the sum:
-// 59 at 10^6, 387 at 10^100, about 13,000 near the largest long double.
-// At such x the rounding of L itself decides the accuracy: R changes by
-// the relative amount dL when L changes by dL, and L = 11356 rounded to 64
-// bits is off by up to 4.4e-16.  So L is carried as a pair Lhi + Llo
+// The terms grow while k < L and then fall off, so the series needs a
+// little more than L terms before they drop below the last place of the
+// sum: 60 at 10^6, some 12,300 at the largest long double (the counts of
+// docs/analytic.md).  At such x the rounding of L itself decides the
+// accuracy: R changes by the relative amount dL when L changes by dL, and
+// L = 11356 rounded to 64 bits is off by up to 4.4e-16.  So L is carried
+// as a pair Lhi + Llo
 // (e ln 2 with ln 2 in two parts, plus ln m for x = m 2^e), the series is
 // summed in Lhi, and Llo enters through the derivative,
 //   R(Lhi + Llo) = R(Lhi) + Llo * (1/Lhi) * sum_k k * t_k  (+ O(Llo^2)),
@@ -28,7 +29,7 @@ constexpr long double kR2 = 1.5410090161871318833L;  // R(2)
 // exact for every binary exponent e of a long double.
 constexpr long double kLn2Hi = 0x1.62e42fefa39ep-1L;
 constexpr long double kLn2Lo = 0xF35793C7673007E6p-113L;
-// Beyond every term count a finite x needs (about 13,000 at LDBL_MAX).
+// Beyond every term count a finite x needs (12,332 at LDBL_MAX).
 constexpr int kMaxTerms = 20000;
 
 // Neumaier's compensated sum: s + c carries the exact sum of the terms up
