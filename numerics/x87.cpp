@@ -3,8 +3,9 @@
 // Each function reproduces the x87 unit's own result: roundings use frndint
 // under a rounding direction set for that one instruction, exponentials
 // and powers form 2^t from f2xm1 and fscale, logarithms are one fyl2x, the
-// remainder is fprem, the square root fsqrt.  A violated domain is fatal
-// and the message names the guarded function, whoever called it.
+// remainder is fprem, the square root fsqrt.  The next representable value
+// steps the 80-bit fields themselves.  A violated domain is fatal and the
+// message names the guarded function, whoever called it.
 #include "numerics.h"
 
 #include <cmath>

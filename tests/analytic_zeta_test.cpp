@@ -98,9 +98,10 @@ TEST(Zeta, IntegersZerosAndLargeArguments) {
 // two partial sums then leaves an error that shrinks with x.  The expected
 // values are the library's (the emulation); the limit against the true value
 // is the method's error, observed: 6.5e-6 at 0.5, 1.6e-8 at 1.5, 2.3e-11 at
-// 2.5, 3.0e-14 at 3.5; from 10.5 on, where the tolerance ends the sum, within
-// one unit of 2^-63.  At 64.5 the series gives 1 + 2^-63 where the nearest
-// long double of the true value is 1.
+// 2.5, 3.0e-14 at 3.5; at 10.5 and 64.5, where the tolerance ends the sum,
+// within one unit of 2^-63 (elsewhere above 6.32 it can be several units:
+// docs/analytic.md gives the worst over a grid).  At 64.5 the series gives
+// 1 + 2^-63 where the nearest long double of the true value is 1.
 TEST(Zeta, EtaSeriesValues) {
   const struct {
     long double x, ldEmulated, ldTrue, ldTrueTol;

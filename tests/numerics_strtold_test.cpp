@@ -127,10 +127,12 @@ TEST(Strtold, ReadsTheFirstWordRoundingTiesAwayFromZero) {
             18446744073709551616.0L);
 }
 
-TEST(Strtold, TextsGmpRefusesGiveTheRuntimesValue) {
+// Texts that are no plain decimal number read as the C runtime reads them
+// in the C locale: value and end pointer.
+TEST(Strtold, OtherTextsReadAsTheRuntimeReadsThem) {
   struct Case { const char* szText; int iEnd; };
   const Case cases[] = {
-      {"-0", 2},        // GMP's zero has no sign: the runtime's -0
+      {"-0", 2},        // the sign of zero kept
       {"1.5xyz", 3},    // end pointer at "xyz"
       {"0x10", 4},      {"inf", 3},  {"-infinity", 9},
       {"abc", 0},       {"   ", 0},  {"0", 1},
@@ -149,9 +151,10 @@ TEST(Strtold, TextsGmpRefusesGiveTheRuntimesValue) {
   EXPECT_TRUE(std::isnan(___strtold("nan", nullptr)));
 }
 
-// Beyond the normal range the field assembly has no exponent to write: the
-// runtime's infinity, subnormal or zero comes back, with its end pointer.
-TEST(Strtold, OutsideTheNormalRangeGivesTheRuntimesValue) {
+// Beyond the normal range the value is the runtime's correctly rounded
+// infinity, subnormal or zero (none of these texts is a tie), with its end
+// pointer.
+TEST(Strtold, OutsideTheNormalRangeAgreesWithTheRuntime) {
   const char* cases[] = {
       "1e5000", "-1e5000",
       "1.18973149535723176508e+4932",  // rounds past LDBL_MAX
@@ -207,7 +210,7 @@ TEST(Strtold, LongTextsAreReadWhole) {
   EXPECT_EQ(___strtold("7", nullptr), 7);
 }
 
-TEST(Strtold, GmpPathIgnoresTheCallersRounding) {
+TEST(Strtold, IgnoresTheCallersRounding) {
   ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
   const long double ldTie = ___strtold("18446744073709551617", nullptr);
   const long double ldUp = std::strtold("0.7", nullptr);
