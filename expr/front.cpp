@@ -1,5 +1,5 @@
-// expr/front.cpp - the evaluator's entry point: cleans the text, sets up and
-// seeds the random state, parses, evaluates and releases the tree.
+// expr/front.cpp - the evaluator's entry points: cleans the text, sets up
+// and seeds the random state, parses, evaluates and releases the tree.
 #include <cstring>
 #include <string>
 
@@ -7,10 +7,11 @@
 #include "expr/expr_internal.h"
 #include "util.h"
 
+namespace quorvel {
 namespace {
 
-const ExprClockSources kSystemClock = {std::time, std::clock};
-ExprClockSources s_clock = kSystemClock;
+// A leftover's first characters are enough to find it in the text.
+constexpr size_t kLeftoverShown = 20;
 
 // "**" is another spelling of "^": each one, from the left, becomes " ^".
 void vRewritePowers(std::string& s) {
@@ -22,36 +23,11 @@ void vRewritePowers(std::string& s) {
   }
 }
 
-}  // namespace
-
-uint32_t ulRandomSeed(uint32_t ulTime, uint32_t ulTicks) {
-  return ulTime * (ulTicks + 314159311u) + 1u;
-}
-
-void vSetExprClockSources(const ExprClockSources* pSources) {
-  s_clock = pSources ? *pSources : kSystemClock;
-}
-
-void vSetupRandomState() {
-  if (iRandomStateSet) gmp_randclear(rstate);
-  // GMP's default generator: linear congruential with a 128-bit size.
-  gmp_randinit_lc_2exp_size(rstate, 128);
-  iRandomStateSet = 1;
-  const uint32_t ulTime = static_cast<uint32_t>(s_clock.pfnTime(nullptr));
-  const uint32_t ulTicks = static_cast<uint32_t>(s_clock.pfnClock());
-  gmp_randseed_ui(rstate, ulRandomSeed(ulTime, ulTicks));
-}
-
-namespace {
-
-// A leftover's first characters are enough to find it in the text.
-constexpr size_t kLeftoverShown = 20;
-
 // iEvalExprMPZ, with literals strict or not; a syntax error leaves its
 // reason in g_strSyntaxError.
 int iEvaluate(mpz_t mpzResult, const char* szText, bool bStrict) {
   iGlobalError = 0;
-  quorvel::g_strSyntaxError.clear();
+  g_strSyntaxError.clear();
   vSetupRandomState();
   // Non-graphic characters (blanks, tabs, line ends, controls) at both ends
   // are dropped.
@@ -60,14 +36,14 @@ int iEvaluate(mpz_t mpzResult, const char* szText, bool bStrict) {
   sWork.resize(std::strlen(sWork.c_str()));
   vRewritePowers(sWork);
   expr_node* pTree = nullptr;
-  quorvel::g_bStrictLiterals = bStrict;
+  g_bStrictLiterals = bStrict;
   const char* pEnd = expr(sWork.c_str(), &pTree);
-  quorvel::g_bStrictLiterals = false;
+  g_bStrictLiterals = false;
   int iResult = 0;
   if (pEnd != sWork.c_str() + sWork.size()) {
     // Text left over, or the mark of a syntax error.
-    if (quorvel::g_strSyntaxError.empty()) {
-      quorvel::g_strSyntaxError =
+    if (g_strSyntaxError.empty()) {
+      g_strSyntaxError =
           "unexpected `" + std::string(pEnd).substr(0, kLeftoverShown) + "' after the expression";
     }
     mpz_set_ui(mpzResult, 0);
@@ -82,11 +58,7 @@ int iEvaluate(mpz_t mpzResult, const char* szText, bool bStrict) {
 
 }  // namespace
 
-int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
-  return iEvaluate(mpzResult, szText, false);
-}
-
-int quorvel::iEvalExprStrict(mpz_t mpzResult, const char* szText, std::string& strMessage) {
+int iEvalExprStrict(mpz_t mpzResult, const char* szText, std::string& strMessage) {
   if (iEvaluate(mpzResult, szText, true) != 0) {
     strMessage = g_strSyntaxError;
     return 1;
@@ -99,4 +71,10 @@ int quorvel::iEvalExprStrict(mpz_t mpzResult, const char* szText, std::string& s
   }
   strMessage.clear();
   return 0;
+}
+
+}  // namespace quorvel
+
+int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
+  return quorvel::iEvaluate(mpzResult, szText, false);
 }

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quorvel {
 namespace {
 
-constexpr std::size_t ulPiece = 200;  // text characters per continuation line
+constexpr std::size_t kPiece = 200;  // text characters per continuation line
 
 }  // namespace
 
@@ -28,20 +29,20 @@ std::size_t ulTrimTrailing(char* szText, std::size_t ulLen) {
 }
 
 char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom) {
-  ulFrom = std::max(ulFrom, GAP_MARKER_FROM);
+  ulFrom = std::max(ulFrom, kMarkerFrom);
   return ulLen > ulFrom ? std::strpbrk(szText + ulFrom, "_~\\") : nullptr;
 }
 
 // The split of a record of GAP_LINE_MAX characters with the wider prefix
 // must fit the caller's buffer: its pieces after the first each add the
 // marker, the line end and the prefix.
-static_assert(GAP_LINE_MAX + (GAP_LINE_MAX / ulPiece) * (2 + 47) < GAP_BUFFER_SIZE,
+static_assert(GAP_LINE_MAX + (GAP_LINE_MAX / kPiece) * (2 + 47) < GAP_BUFFER_SIZE,
               "a split record must fit GAP_BUFFER_SIZE");
 
 void vSplitRecord(char* szDst, const char* szRecord, std::size_t ulLen,
                   std::size_t ulPrefix) {
   ulLen = std::min(ulLen, GAP_LINE_MAX);
-  if (ulLen <= ulPrefix + ulPiece) {
+  if (ulLen <= ulPrefix + kPiece) {
     std::memcpy(szDst, szRecord, ulLen);
     szDst[ulLen] = '\0';
     return;
@@ -49,16 +50,18 @@ void vSplitRecord(char* szDst, const char* szRecord, std::size_t ulLen,
   char* pch = szDst;
   std::memcpy(pch, szRecord, ulPrefix);
   pch += ulPrefix;
-  for (std::size_t ulAt = ulPrefix; ulAt < ulLen; ulAt += ulPiece) {
+  for (std::size_t ulAt = ulPrefix; ulAt < ulLen; ulAt += kPiece) {
     if (ulAt > ulPrefix) {
       *pch++ = '\\';
       *pch++ = '\n';
       std::memset(pch, ' ', ulPrefix);
       pch += ulPrefix;
     }
-    const std::size_t ulTake = std::min(ulPiece, ulLen - ulAt);
+    const std::size_t ulTake = std::min(kPiece, ulLen - ulAt);
     std::memcpy(pch, szRecord + ulAt, ulTake);
     pch += ulTake;
   }
   *pch = '\0';
 }
+
+}  // namespace quorvel

@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quorvel {
+
 // The first column at which a marker continues a record: the columns before
 // it hold the gap, the flags and the finder, where "_" is an ordinary
 // character.
-constexpr std::size_t GAP_MARKER_FROM = 24;
+constexpr std::size_t kMarkerFrom = 24;
 
 // strtol with the range of the record format's 32-bit long: a value beyond
 // it saturates to INT32_MAX or INT32_MIN, as a 32-bit strtol gives it.
@@ -24,7 +26,7 @@ bool bGapLength(int32_t lGap);
 std::size_t ulTrimTrailing(char* szText, std::size_t ulLen);
 
 // The first marker ("_", "~" or "\") of szText (length ulLen) at offset
-// ulFrom or later, and never before GAP_MARKER_FROM; null when there is none.
+// ulFrom or later, and never before kMarkerFrom; null when there is none.
 char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom);
 
 // Writes the first min(ulLen, GAP_LINE_MAX) characters of szRecord into
@@ -33,5 +35,7 @@ char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom);
 // first preceded by "\", a line end and ulPrefix blanks.  No final line end.
 void vSplitRecord(char* szDst, const char* szRecord, std::size_t ulLen,
                   std::size_t ulPrefix);
+
+}  // namespace quorvel
 
 #endif

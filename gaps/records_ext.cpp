@@ -13,7 +13,7 @@
 #include "gaps.h"
 
 #include "expr.h"
-#include "expr/budget.h"
+#include "expr/budget_api.h"
 #include "gaps/record_text.h"
 #include "numerics.h"
 
@@ -23,9 +23,16 @@
 #include <cstring>
 #include <gmp.h>
 
+using quorvel::bGapLength;
+using quorvel::kMarkerFrom;
+using quorvel::lStrtol32;
+using quorvel::pchMarker;
+using quorvel::ulTrimTrailing;
+using quorvel::vSplitRecord;
+
 namespace {
 
-constexpr int iPhysicalRead = 1001000;  // fgets size: lines of up to 1000999 characters
+constexpr int kPhysicalRead = 1001000;  // fgets size: lines of up to 1000999 characters
 
 // Copies the first ulWidth columns (the gap) and reads them in base 10.
 int32_t lGapColumns(const char* szLine, std::size_t ulWidth) {
@@ -68,7 +75,7 @@ int iFreeLayout(char* szLine) {
   // budget: an operation the budget refuses is such a failed operation.
   int iSyntaxError = 0;
   if (iNotInteger != 0) {
-    const ExprBudgetScope budget(GAP_EXPR_MAX_BITS, GAP_EXPR_WORK_BITS);
+    const quorvel::ExprBudgetScope budget(GAP_EXPR_MAX_BITS, GAP_EXPR_WORK_BITS);
     iSyntaxError = iEvalExprMPZ(mpzN, pchNumber);
   }
   if (iSyntaxError != 0) {
@@ -102,7 +109,7 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
   // too; a read that delivers nothing (end of input or a read error) ends
   // the reading with szLine empty.
   *szLine = '\0';
-  if (!std::fgets(szLine, iPhysicalRead, fp)) {
+  if (!std::fgets(szLine, kPhysicalRead, fp)) {
     *szLine = '\0';
     return GAP_LAYOUT_NONE;
   }
@@ -112,7 +119,7 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
 
   // The text before the newest piece holds no marker at column 24 or later
   // (it was ended at its first one), so each search starts at that piece.
-  std::size_t ulSearch = GAP_MARKER_FROM;
+  std::size_t ulSearch = kMarkerFrom;
   while (char* pchMark = pchMarker(szLine, ulLen, ulSearch)) {
     ulLen = std::min<std::size_t>(pchMark - szLine, GAP_LINE_MAX);
     szLine[ulLen] = '\0';
@@ -120,7 +127,7 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
     // at most GAP_LINE_MAX characters before it, a whole physical line fits
     // in GAP_BUFFER_SIZE.
     char* szNext = szLine + ulLen + 1;
-    if (!std::fgets(szNext, iPhysicalRead, fp)) {
+    if (!std::fgets(szNext, kPhysicalRead, fp)) {
       *szLine = '\0';
       return GAP_LAYOUT_NONE;
     }

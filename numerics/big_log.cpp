@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

@@ -14,7 +14,9 @@
 #include <cstring>
 
 #include "numerics/ld_fields.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "numerics/leading_plus.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 int __mpz_set_str(mpz_t mpzResult, char* szText, int iBase) {
   char* pchPlus = pchHideLeadingPlus(szText);

@@ -7,8 +7,8 @@
 // second) and restarts from the new value after a larger drop such as the
 // wrap.
 #include "util.h"
-#include "util/clock.h"
-#include "util/platform.h"
+#include "util/clock_seam.h"
+#include "util/platform_api.h"
 
 #include <cstdio>
 
@@ -21,7 +21,7 @@ double dt = 0;
 
 }  // namespace
 
-void vResetClock() {
+void quorvel::vResetClock() {
   s_freq = 0;
   lftPrevious = 2.2250738585072014e-308;
   lft = 0;
@@ -29,6 +29,7 @@ void vResetClock() {
 }
 
 double lfSeconds2() {
+  using quorvel::platform;
   if (s_freq == 0 && !platform().iQueryFrequency(&s_freq)) s_freq = 0;
   if (s_freq != 0) {
     int64_t llCount = 0;
