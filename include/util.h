@@ -27,6 +27,14 @@ typedef void (*QvFatalHandler)(const char* szMessage);
 // Installs pfnHandler (null: the default) for every thread; returns the
 // handler that was in force (null for the default).  Thread-safe.
 QvFatalHandler pfnSetFatalHandler(QvFatalHandler pfnHandler);
+// Installs GMP memory functions (mp_set_memory_functions) under which an
+// allocation that fails is a fatal error of the library, "\n ERROR: Cannot
+// allocate N bytes for a GMP number (out of memory).\n" (or "Cannot enlarge
+// a GMP number from N to M bytes"), instead of GMP's message and SIGABRT.
+// Blocks come from malloc as with GMP's defaults, so it may be called while
+// GMP numbers exist; call it before other threads use GMP (GMP's memory
+// functions are process-wide and unsynchronised).
+void vSetGmpAllocators();
 
 // File helpers.
 //

@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""Values of the well-formed texts in tests/expr_strict_test.cpp, by gmpy2.
+"""Values of the well-formed texts in tests/expr_strict_test.cpp, and the
+value tests/expr_out_of_memory_test.cpp evaluates after its fatal errors,
+by gmpy2.
 
 Usage: /usr/bin/python3 tests/data/gen_expr_strict.py
 """
@@ -16,3 +18,4 @@ VALUES = {
 }
 for text, value in VALUES.items():
     print(f'{{"{text}", "{value}"}},')
+print("2^100 mod 1000003 =", gmpy2.powmod(2, 100, 1000003))
