@@ -15,6 +15,20 @@ constexpr std::size_t kPiece = 200;  // text characters per continuation line
 
 }  // namespace
 
+char* szReadLine(char* szDst, int iSize, FILE* fp) {
+  // fgets writes the last byte only when the line fills the buffer; then
+  // the line went on unless that fill ends with the line end.
+  szDst[iSize - 1] = '\x01';
+  if (!std::fgets(szDst, iSize, fp)) return nullptr;
+  if (szDst[iSize - 1] == '\0' && szDst[iSize - 2] != '\n') {
+    int iCh;
+    do {
+      iCh = std::getc(fp);
+    } while (iCh != EOF && iCh != '\n');
+  }
+  return szDst;
+}
+
 int32_t lStrtol32(const char* szText, int iBase) {
   const long l = std::strtol(szText, nullptr, iBase);
   return static_cast<int32_t>(std::clamp<long>(l, INT32_MIN, INT32_MAX));

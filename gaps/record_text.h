@@ -1,11 +1,12 @@
 // gaps/record_text.h - pieces shared by both families of record lines: the
-// 32-bit field reader, the gap-length rule, trimming, the continuation
-// marker and the splitter of long records.
+// reader of one physical line, the 32-bit field reader, the gap-length rule,
+// trimming, the continuation marker and the splitter of long records.
 #ifndef QUORVEL_GAPS_RECORD_TEXT_H
 #define QUORVEL_GAPS_RECORD_TEXT_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace quorvel {
 
@@ -17,6 +18,12 @@ constexpr std::size_t kMarkerFrom = 24;
 // strtol with the range of the record format's 32-bit long: a value beyond
 // it saturates to INT32_MAX or INT32_MIN, as a 32-bit strtol gives it.
 int32_t lStrtol32(const char* szText, int iBase);
+
+// Reads one physical line of fp into szDst (iSize bytes) as
+// fgets(szDst, iSize, fp) does; of a line longer than iSize - 1 characters
+// the rest is read and dropped, so that the tail of a line is never taken
+// for a line of its own.  Null at the end of input or on a read error.
+char* szReadLine(char* szDst, int iSize, FILE* fp);
 
 // A gap between consecutive primes is 1 (from 2 to 3) or even.
 bool bGapLength(int32_t lGap);

@@ -21,6 +21,7 @@ using quorvel::bGapLength;
 using quorvel::kMarkerFrom;
 using quorvel::lStrtol32;
 using quorvel::pchMarker;
+using quorvel::szReadLine;
 using quorvel::ulTrimTrailing;
 using quorvel::vFatal;
 using quorvel::vSplitRecord;
@@ -72,7 +73,7 @@ int iGetGapRec(char* szDst, FILE* fp) {
   // A line is processed whenever fgets delivers text, even a last line
   // without a line end; only a read that delivers nothing (end of input, or
   // a read error such as on a directory) ends the reading.
-  if (!std::fgets(szIn, kPhysicalRead, fp)) return -1;
+  if (!szReadLine(szIn, kPhysicalRead, fp)) return -1;
   if (!iRecordValid(szIn)) {
     std::strcpy(szDst, szIn);
     return 0;
@@ -81,7 +82,7 @@ int iGetGapRec(char* szDst, FILE* fp) {
   std::size_t ulOut = ulTrimAndCut(szIn, &bMarked);
   std::memcpy(szDst, szIn, ulOut + 1);
   while (bMarked) {
-    if (!std::fgets(szIn, kPhysicalRead, fp)) return -1;
+    if (!szReadLine(szIn, kPhysicalRead, fp)) return -1;
     const std::size_t ulLen = ulTrimAndCut(szIn, &bMarked);
     // A continuation line of 40 columns or fewer carries no text; text
     // beyond GAP_LINE_MAX is dropped, but the record's lines are still read

@@ -27,6 +27,7 @@ using quorvel::bGapLength;
 using quorvel::kMarkerFrom;
 using quorvel::lStrtol32;
 using quorvel::pchMarker;
+using quorvel::szReadLine;
 using quorvel::ulTrimTrailing;
 using quorvel::vSplitRecord;
 
@@ -109,7 +110,7 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
   // too; a read that delivers nothing (end of input or a read error) ends
   // the reading with szLine empty.
   *szLine = '\0';
-  if (!std::fgets(szLine, kPhysicalRead, fp)) {
+  if (!szReadLine(szLine, kPhysicalRead, fp)) {
     *szLine = '\0';
     return GAP_LAYOUT_NONE;
   }
@@ -127,7 +128,7 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
     // at most GAP_LINE_MAX characters before it, a whole physical line fits
     // in GAP_BUFFER_SIZE.
     char* szNext = szLine + ulLen + 1;
-    if (!std::fgets(szNext, kPhysicalRead, fp)) {
+    if (!szReadLine(szNext, kPhysicalRead, fp)) {
       *szLine = '\0';
       return GAP_LAYOUT_NONE;
     }
