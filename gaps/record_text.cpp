@@ -36,15 +36,15 @@ int32_t lStrtol32(const char* szText, int iBase) {
 
 bool bGapLength(int32_t lGap) { return lGap > 0 && (lGap == 1 || lGap % 2 == 0); }
 
-std::size_t ulTrimTrailing(char* szText, std::size_t ulLen) {
-  while (ulLen > 0 && !std::isgraph(static_cast<unsigned char>(szText[ulLen - 1]))) --ulLen;
-  szText[ulLen] = '\0';
-  return ulLen;
+std::size_t nTrimTrailing(char* szText, std::size_t nLen) {
+  while (nLen > 0 && !std::isgraph(static_cast<unsigned char>(szText[nLen - 1]))) --nLen;
+  szText[nLen] = '\0';
+  return nLen;
 }
 
-char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom) {
-  ulFrom = std::max(ulFrom, kMarkerFrom);
-  return ulLen > ulFrom ? std::strpbrk(szText + ulFrom, "_~\\") : nullptr;
+char* pchMarker(char* szText, std::size_t nLen, std::size_t nFrom) {
+  nFrom = std::max(nFrom, kMarkerFrom);
+  return nLen > nFrom ? std::strpbrk(szText + nFrom, "_~\\") : nullptr;
 }
 
 // The split of a record of GAP_LINE_MAX characters with the wider prefix
@@ -53,27 +53,27 @@ char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom) {
 static_assert(GAP_LINE_MAX + (GAP_LINE_MAX / kPiece) * (2 + 47) < GAP_BUFFER_SIZE,
               "a split record must fit GAP_BUFFER_SIZE");
 
-void vSplitRecord(char* szDst, const char* szRecord, std::size_t ulLen,
-                  std::size_t ulPrefix) {
-  ulLen = std::min(ulLen, GAP_LINE_MAX);
-  if (ulLen <= ulPrefix + kPiece) {
-    std::memcpy(szDst, szRecord, ulLen);
-    szDst[ulLen] = '\0';
+void vSplitRecord(char* szDst, const char* szRecord, std::size_t nLen,
+                  std::size_t nPrefix) {
+  nLen = std::min(nLen, GAP_LINE_MAX);
+  if (nLen <= nPrefix + kPiece) {
+    std::memcpy(szDst, szRecord, nLen);
+    szDst[nLen] = '\0';
     return;
   }
   char* pch = szDst;
-  std::memcpy(pch, szRecord, ulPrefix);
-  pch += ulPrefix;
-  for (std::size_t ulAt = ulPrefix; ulAt < ulLen; ulAt += kPiece) {
-    if (ulAt > ulPrefix) {
+  std::memcpy(pch, szRecord, nPrefix);
+  pch += nPrefix;
+  for (std::size_t nAt = nPrefix; nAt < nLen; nAt += kPiece) {
+    if (nAt > nPrefix) {
       *pch++ = '\\';
       *pch++ = '\n';
-      std::memset(pch, ' ', ulPrefix);
-      pch += ulPrefix;
+      std::memset(pch, ' ', nPrefix);
+      pch += nPrefix;
     }
-    const std::size_t ulTake = std::min(kPiece, ulLen - ulAt);
-    std::memcpy(pch, szRecord + ulAt, ulTake);
-    pch += ulTake;
+    const std::size_t nTake = std::min(kPiece, nLen - nAt);
+    std::memcpy(pch, szRecord + nAt, nTake);
+    pch += nTake;
   }
   *pch = '\0';
 }

@@ -28,20 +28,20 @@ char* szReadLine(char* szDst, int iSize, FILE* fp);
 // A gap between consecutive primes is 1 (from 2 to 3) or even.
 bool bGapLength(int32_t lGap);
 
-// Removes the trailing non-graphic bytes of szText, whose length is ulLen;
+// Removes the trailing non-graphic bytes of szText, whose length is nLen;
 // returns the new length.
-std::size_t ulTrimTrailing(char* szText, std::size_t ulLen);
+std::size_t nTrimTrailing(char* szText, std::size_t nLen);
 
-// The first marker ("_", "~" or "\") of szText (length ulLen) at offset
-// ulFrom or later, and never before kMarkerFrom; null when there is none.
-char* pchMarker(char* szText, std::size_t ulLen, std::size_t ulFrom);
+// The first marker ("_", "~" or "\") of szText (length nLen) at offset
+// nFrom or later, and never before kMarkerFrom; null when there is none.
+char* pchMarker(char* szText, std::size_t nLen, std::size_t nFrom);
 
-// Writes the first min(ulLen, GAP_LINE_MAX) characters of szRecord into
-// szDst: whole when they number at most ulPrefix + 200, otherwise the
-// first ulPrefix characters and then pieces of 200, every piece after the
-// first preceded by "\", a line end and ulPrefix blanks.  No final line end.
-void vSplitRecord(char* szDst, const char* szRecord, std::size_t ulLen,
-                  std::size_t ulPrefix);
+// Writes the first min(nLen, GAP_LINE_MAX) characters of szRecord into
+// szDst: whole when they number at most nPrefix + 200, otherwise the
+// first nPrefix characters and then pieces of 200, every piece after the
+// first preceded by "\", a line end and nPrefix blanks.  No final line end.
+void vSplitRecord(char* szDst, const char* szRecord, std::size_t nLen,
+                  std::size_t nPrefix);
 
 }  // namespace quorvel
 

@@ -22,7 +22,7 @@ using quorvel::kMarkerFrom;
 using quorvel::lStrtol32;
 using quorvel::pchMarker;
 using quorvel::szReadLine;
-using quorvel::ulTrimTrailing;
+using quorvel::nTrimTrailing;
 using quorvel::vFatal;
 using quorvel::vSplitRecord;
 
@@ -34,11 +34,11 @@ constexpr std::size_t kWorkBuffer = 32768;  // the reader's buffer for one physi
 
 // Trims a physical line and ends it at its first marker; returns its length
 // and sets *pbMarked when a marker announced a continuation line.
-std::size_t ulTrimAndCut(char* szLine, bool* pbMarked) {
-  const std::size_t ulLen = ulTrimTrailing(szLine, std::strlen(szLine));
-  char* pchMark = pchMarker(szLine, ulLen, kMarkerFrom);
+std::size_t nTrimAndCut(char* szLine, bool* pbMarked) {
+  const std::size_t nLen = nTrimTrailing(szLine, std::strlen(szLine));
+  char* pchMark = pchMarker(szLine, nLen, kMarkerFrom);
   *pbMarked = pchMark != nullptr;
-  if (!pchMark) return ulLen;
+  if (!pchMark) return nLen;
   *pchMark = '\0';
   return pchMark - szLine;
 }
@@ -54,8 +54,8 @@ int iRecordValid(const char* szLine) {
   szTemp[kFixed] = '\0';
   if (!bGapLength(lStrtol32(szTemp, 0))) return 0;
   if (lStrtol32(szTemp + 20, 0) == 0 || lStrtol32(szTemp + 32, 0) <= 0) return 0;
-  for (const std::size_t ul : {7, 11, 20, 38, 39})
-    if (szTemp[ul] != ' ') return 0;
+  for (const std::size_t n : {7, 11, 20, 38, 39})
+    if (szTemp[n] != ' ') return 0;
   return 1;
 }
 
@@ -79,25 +79,25 @@ int iGetGapRec(char* szDst, FILE* fp) {
     return 0;
   }
   bool bMarked = false;
-  std::size_t ulOut = ulTrimAndCut(szIn, &bMarked);
-  std::memcpy(szDst, szIn, ulOut + 1);
+  std::size_t nOut = nTrimAndCut(szIn, &bMarked);
+  std::memcpy(szDst, szIn, nOut + 1);
   while (bMarked) {
     if (!szReadLine(szIn, kPhysicalRead, fp)) return -1;
-    const std::size_t ulLen = ulTrimAndCut(szIn, &bMarked);
+    const std::size_t nLen = nTrimAndCut(szIn, &bMarked);
     // A continuation line of 40 columns or fewer carries no text; text
     // beyond GAP_LINE_MAX is dropped, but the record's lines are still read
     // to its end.
-    if (ulLen > kFixed && ulOut < GAP_LINE_MAX) {
-      const std::size_t ulTake = std::min(ulLen - kFixed, GAP_LINE_MAX - ulOut);
-      std::memcpy(szDst + ulOut, szIn + kFixed, ulTake);
-      ulOut += ulTake;
-      szDst[ulOut] = '\0';
+    if (nLen > kFixed && nOut < GAP_LINE_MAX) {
+      const std::size_t nTake = std::min(nLen - kFixed, GAP_LINE_MAX - nOut);
+      std::memcpy(szDst + nOut, szIn + kFixed, nTake);
+      nOut += nTake;
+      szDst[nOut] = '\0';
     }
   }
   return 1;
 }
 
 void vGapCont(char* szDst, char* szRecord) {
-  const std::size_t ulLen = ulTrimTrailing(szRecord, std::strlen(szRecord));
-  vSplitRecord(szDst, szRecord, ulLen, kFixed);
+  const std::size_t nLen = nTrimTrailing(szRecord, std::strlen(szRecord));
+  vSplitRecord(szDst, szRecord, nLen, kFixed);
 }
