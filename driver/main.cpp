@@ -52,35 +52,18 @@ int main(int argc, char** argv) {
     std::exit(1);
   }
 
-  // The run's integers live until the process ends and are never cleared;
-  // being static they stay reachable after main returns, while the exit
-  // handlers run.
-  static QvInterval interval;
-  vReadInterval(&interval, argc - 1, argv + 1);
-  static mpz_t mpzN, mpzFermat, mpzDisplay, mpzTwo;
-  mpz_init2(mpzN, interval.ulBits);
-  mpz_init2(mpzFermat, interval.ulBits);
-  mpz_init2(mpzDisplay, 64);
-  mpz_init_set_ui(mpzTwo, 2);
-  mpz_set(mpzN, interval.mpzFirst);
-  uint32_t ulPix = interval.ulPix;
-  QvTallies tallies = {};
+  // The interval's integers live until the process ends and are never
+  // cleared; being static they stay reachable after main returns, while the
+  // exit handlers run.
+  static quorvel::Interval interval;
+  quorvel::vReadInterval(&interval, argc - 1, argv + 1);
 
   std::fputc('\n', stderr);
-  // QUORVEL_THREADS asks for worker threads; their output is this loop's.
-  const int iWorkers = iWorkerCount(std::getenv("QUORVEL_THREADS"));
-  if (iWorkers > 1)
-    return iParallelScan(&interval, argv[1], iWorkers, stdout, stderr, lfT0, &g_iSignal);
-  while (mpz_cmp(mpzN, interval.mpzUB) <= 0) {
-    if (g_iSignal) std::exit(g_iSignal);
-    if (mpz_fdiv_ui(interval.mpzOffset, interval.ulUF) == 0)
-      vProgressLine(stderr, &interval, interval.mpzOffset, mpzDisplay, ulPix, lfT0);
-    int iReference = mpz_probab_prime_p(mpzN, 13) > 0;
-    ulPix += iReference;
-    vBatteryStep(mpzN, interval.mpzOffset, iReference, argv[1], mpzFermat, mpzTwo, &tallies);
-    mpz_add_ui(mpzN, mpzN, 2);
-    mpz_add_ui(interval.mpzOffset, interval.mpzOffset, 2);
-  }
-  vSummary(stdout, stderr, &interval, interval.mpzOffset, ulPix, &tallies, lfT0);
-  return 0;
+  // QUORVEL_THREADS asks for worker threads; without, the main thread tests
+  // the candidates itself.
+  quorvel::Scan scan = quorvel::scanFresh(&interval, argv[1],
+                                          quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS")),
+                                          stdout, stderr, lfT0);
+  scan.piSignal = &g_iSignal;
+  return quorvel::iRunScan(&scan);
 }
