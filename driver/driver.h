@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <gmp.h>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -64,6 +66,41 @@ uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText);
 void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs);
 
 void vClearInterval(Interval* pInterval);
+
+// ---------------------------------------------------------- command line --
+
+// What the command line asks for, options apart from the positional
+// arguments LB, UB|dN and UF.
+struct Options {
+  bool bHelp = false;     // --help, -h
+  bool bVersion = false;  // --version
+  bool bQuiet = false;    // --quiet: no progress line
+  int iThreads = -1;      // --threads=N as iWorkerCount reads N; -1: not given
+  // The positional arguments as typed, and the texts the interval is read
+  // from: the same, except a bound given as an expression, which becomes
+  // its value in decimal.
+  std::vector<std::string> vecStrTyped;
+  std::vector<std::string> vecStrRead;
+};
+
+// Reads the arguments after the program name.  Options may stand before,
+// among or after the positional arguments; "--" ends them.  An argument
+// that begins with '-' and then a digit or '.' is a number.  Returns 0, or
+// 1 with strMessage saying what was refused (an unknown option, an option
+// without its value, a bound that is neither a number nor an integer
+// expression with a value).
+int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
+                      std::string& strMessage);
+
+// The text the interval reads a bound from: szText itself when GMP's
+// integer reader takes it or the decimal reader reads it whole (blanks
+// aside), else the decimal value of szText as an integer expression in the
+// evaluator's strict mode.  Returns 0, or 1 with the evaluator's message
+// when the text is none of these.
+int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMessage);
+
+// The usage with every option, as --help prints it.
+extern const char kHelpText[];
 
 // --------------------------------------------------------------- battery --
 
@@ -134,7 +171,8 @@ Judgement iJudgeVerdicts(const Verdicts* pVerdicts, Tallies* pTallies, const mpz
 constexpr int kMaxConsoleWidth = 1024;
 
 // The console width: COLUMNS read afresh through atof and truncated toward
-// zero; 80 when unset or when its value is not a finite number within the
+// zero; when unset, the width of the terminal that standard error is, or 80
+// when it is none; 80 too when its value is not a finite number within the
 // range of an int; at most kMaxConsoleWidth.
 int iConsoleWidth();
 
@@ -142,10 +180,16 @@ int iConsoleWidth();
 // flush: overwrites the progress line.
 void vClearLine(FILE* fp);
 
+// Flushes fp and looks at its error flag: 0 when everything written to it
+// went out, else 1 after a message on standard error naming szStream and
+// the system's error.
+int iCheckWritten(FILE* fp, const char* szStream);
+
 // The progress line on fp: the line clear, then "\r LB=... UB=..." (LB and
 // LB + offset) in bounds mode or "\r dN=..." otherwise, Pix and the time
-// lfSeconds2() - lfT0; then every stream is flushed.  mpzDisplay is the
-// work integer for LB + offset.
+// lfSeconds2() - lfT0; on a terminal also the share of the interval done
+// and an estimate of the time left; then every stream is flushed.
+// mpzDisplay is the work integer for LB + offset.
 void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
                    mpz_t mpzDisplay, uint64_t ullPix, double lfT0);
 
@@ -186,13 +230,15 @@ struct Scan {
   // the interval's ulPix and zero tallies for a fresh run.
   uint64_t ullPixStart;
   Tallies talliesStart;
+  bool bQuiet;  // no progress lines
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,
 // then the summary or the report on the smallest counterexample.  The
 // output is the same for every worker count but for the times shown.
-// Returns the exit status: 0 after the summary or a report, or the signal's
-// number.  Does not change the interval.  Fatal, status 1, when worker
+// Returns the exit status: 0 after the summary or a report, 1 when the
+// summary or the report could not be written (with a message naming the
+// stream), or the signal's number.  Does not change the interval.  Fatal, status 1, when worker
 // threads are asked for and none can be started.
 int iRunScan(const Scan* pScan);
 

@@ -9,14 +9,24 @@
 
 #include "util.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace quorvel {
 
 int iConsoleWidth() {
   const char* szColumns = std::getenv("COLUMNS");
-  if (!szColumns) return 80;
+  if (!szColumns) {
+    // Shells set COLUMNS without exporting it; the terminal itself knows.
+    struct winsize ws;
+    if (isatty(STDERR_FILENO) && ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+      return ws.ws_col > kMaxConsoleWidth ? kMaxConsoleWidth : ws.ws_col;
+    return 80;
+  }
   double lfWidth = std::atof(szColumns);
   // Outside the range of an int the truncation is undefined; such a value
   // (or inf, nan) says nothing about the console, so it counts as unset.
@@ -32,6 +42,17 @@ void vClearLine(FILE* fp) {
   for (int i = 1; i < iWidth; ++i) std::fputc(' ', fp);
   std::fputc('\r', fp);
   std::fflush(fp);
+}
+
+int iCheckWritten(FILE* fp, const char* szStream) {
+  int iError = 0;
+  if (std::fflush(fp) != 0)
+    iError = errno ? errno : EIO;
+  else if (std::ferror(fp))
+    iError = errno ? errno : EIO;  // a write before the flush failed
+  if (!iError) return 0;
+  std::fprintf(stderr, "\n ERROR: Cannot write to %s: %s.\n", szStream, std::strerror(iError));
+  return 1;
 }
 
 namespace {
@@ -61,6 +82,24 @@ void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
   // LB + offset = N - 1: the last integer already covered.
   if (pInterval->iBoundsMode) mpz_add(mpzDisplay, pInterval->mpzLB, mpzOffset);
   vIntervalLine(fp, pInterval, mpzDisplay, mpzOffset, ullPix, lfT);
+  // A person watching a terminal also wants to know how far along the run
+  // is; a log or a pipe gets the line as it always was.
+  if (isatty(fileno(fp))) {
+    // The offset + 1 integers from LB to N - 1 are covered, of UB - LB + 1.
+    mpz_add_ui(mpzDisplay, mpzOffset, 1);
+    double lfDone = mpz_get_d(mpzDisplay);
+    mpz_sub(mpzDisplay, pInterval->mpzUB, pInterval->mpzLB);
+    mpz_add_ui(mpzDisplay, mpzDisplay, 1);
+    double lfShare = lfDone / mpz_get_d(mpzDisplay);
+    if (lfShare > 0 && lfShare <= 1) {
+      std::fprintf(fp, "   %.1f%%", 100 * lfShare);
+      double lfLeft = lfT * (1 - lfShare) / lfShare;
+      if (lfLeft < 3.6e9) {
+        unsigned long ulLeft = static_cast<unsigned long>(lfLeft + 0.5);
+        std::fprintf(fp, "   %lu:%02lu:%02lu left", ulLeft / 3600, ulLeft / 60 % 60, ulLeft % 60);
+      }
+    }
+  }
   vFlush();
 }
 

@@ -223,11 +223,13 @@ struct Merged {
 };
 
 // Merges the next chunk: its progress lines, then its counts, or the report
-// that stopped it.  Returns 1 after a report.
+// that stopped it.  Returns 1 after a report, -1 after a report that could
+// not be written.
 int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
   const Interval* pI = pScan->pInterval;
   const bool bReport = c->iJudged != kJudgedTallied;
   for (const ProgressPoint& p : c->progress) {
+    if (pScan->bQuiet) break;
     if (bReport && p.ulAt > c->ulAt) break;
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(p.ulAt));
     vProgressLine(pScan->fpErr, pI, m->mpzPoint, m->mpzDisplay, m->ullPix + p.ullPixBefore,
@@ -237,8 +239,9 @@ int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
     mpz_add_ui(m->mpzN, c->mpzFirst, 2 * static_cast<unsigned long>(c->ulAt));
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(c->ulAt));
     Tallies unused = {};
+    std::clearerr(pScan->fpErr);
     iJudgeVerdicts(&c->verdicts, &unused, m->mpzN, m->mpzPoint, pScan->szArg1, pScan->fpErr);
-    return 1;
+    return iCheckWritten(pScan->fpErr, "standard error") ? -1 : 1;
   }
   m->ullPix += c->ullPix;
   for (int iTest = 0; iTest < kTests; ++iTest)
@@ -293,7 +296,8 @@ int iWorkerCount(const char* szThreads) {
 Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
                FILE* fpErr, double lfT0) {
   static const volatile std::sig_atomic_t kNoSignal = 0;
-  Scan scan = {pInterval, szArg1, iWorkers, fpOut, fpErr, lfT0, &kNoSignal, pInterval->ulPix, {}};
+  Scan scan = {pInterval, szArg1,           iWorkers, fpOut, fpErr, lfT0,
+               &kNoSignal, pInterval->ulPix, {},       false};
   return scan;
 }
 
@@ -351,7 +355,8 @@ int iRunScan(const Scan* pScan) {
       s.queue.pop_front();
       lock.unlock();
       s.cvRoom.notify_one();
-      if (iMergeChunk(pScan, pChunk.get(), &m)) iStatus = 0;
+      const int iMerged = iMergeChunk(pScan, pChunk.get(), &m);
+      if (iMerged) iStatus = iMerged > 0 ? 0 : 1;
       pChunk.reset();
       lock.lock();
     } else if (s.queue.empty() && mpz_cmp(s.mpzNext, pInterval->mpzUB) > 0) {
@@ -374,9 +379,11 @@ int iRunScan(const Scan* pScan) {
   for (std::thread& t : threads) t.join();
   s.queue.clear();
 
-  if (bSummary)
+  if (bSummary) {
     vSummary(pScan->fpOut, pScan->fpErr, pInterval, m.mpzOffset, m.ullPix, &m.tallies,
              pScan->lfT0);
+    if (iCheckWritten(pScan->fpOut, "standard output")) iStatus = 1;
+  }
   mpz_clear(s.mpzNext);
   mpz_clear(s.mpzNextOffset);
   mpz_clear(s.mpzLeft);

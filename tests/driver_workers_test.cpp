@@ -285,3 +285,44 @@ TEST_F(DriverWorkersPlanted, SummaryAndDmaxWithoutPlants) {
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------------- 64-bit counts --
+
+TEST_F(DriverWorkers, CountsPass2To32InTheScanAndTheMerge) {
+  // A run resumed with counts just below 2^32 (as a checkpoint of a survey
+  // to 10^11 holds them) adds the counts of [0, 100000] (the published ones
+  // of tests/driver_survey_test.cpp: 9592 primes; Fermat 78, Miller-Rabin
+  // 16, Lucas-Selfridge 57, strong 12, extra strong 14; 1229 primes up to
+  // 10^4) across 2^32, in the main thread's own scan and in the merge of the
+  // workers' chunks.
+  const uint64_t kNear = 0xFFFFFFF0u;
+  const char* kArgs[] = {"100000"};
+  Interval in;
+  vReadInterval(&in, 1, kArgs);
+  for (int iWorkers : {1, 4}) {
+    MemStream out, err;
+    Scan scan = scanFresh(&in, kArgs[0], iWorkers, out.fp, err.fp, 0);
+    scan.ullPixStart = kNear + in.ulPix;
+    for (uint64_t& ull : scan.talliesStart.aullCount) ull = kNear;
+    scan.talliesStart.aullCount[kBPSW] = 0;
+    ASSERT_EQ(iRunScan(&scan), 0);
+    EXPECT_EQ(maskTime(out.text()),
+              "\r LB=0   UB=100000   Pix=4294976872   T=# sec\n"
+              "\n ...Pseudoprimes detected:\n"
+              "\n             Fermat (base 2): 4294967358"
+              "\n       Miller-Rabin (base 2): 4294967296"
+              "\n             Lucas-Selfridge: 4294967337"
+              "\n      Strong Lucas-Selfridge: 4294967292"
+              "\n Extra Strong Lucas (base 3): 4294967294"
+              "\n        Standard Baillie-PSW: 0"
+              "\n          Strong Baillie-PSW: 4294967280")
+        << iWorkers;
+    // The progress lines carry the 64-bit Pix as well.
+    EXPECT_NE(maskTime(err.text()).find("UB=10000   Pix=4294968509   T=# sec"), std::string::npos);
+  }
+  vClearInterval(&in);
+}
+
+}  // namespace
