@@ -15,6 +15,8 @@
 # 4118054813 and pi(2*10^11) = 8007105059 (OEIS A006880 and the tables of
 # pi(x)), and 10^11 + 1 = 11 * 9090909091, so pi(10^11 + 1) = pi(10^11).
 # With libprimesieve installed, --check recounts them (a few seconds).
+# The expression bound nextprime(2^89) of the split tests is
+# gmpy2.next_prime(2**89), printed last.
 import ctypes
 import ctypes.util
 import os
@@ -80,3 +82,4 @@ if __name__ == "__main__":
             if lb < x <= ub:
                 pix, t, _ = counts(lb, x)
                 print("part", lb, ub, "decade", x, "pix", pix, "tallies", *t)
+    print("nextprime(2^89) =", gmpy2.next_prime(2 ** 89))
