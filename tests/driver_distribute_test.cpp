@@ -231,4 +231,36 @@ TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
   EXPECT_NE(m.err.find("neither a summary"), std::string::npos) << m.err;
 }
 
+TEST_F(DriverDistribute, SplitPassesOptionsToEveryPart) {
+  std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", "quorvel",
+                                    "--out", "parts", "--json", "--checkpoint-every=30",
+                                    "--list", "--threads=2", "--quiet", "2", "100", "200", "7"};
+  Shell s = run(szQuoted(words));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  EXPECT_EQ(s.out,
+            "trap : TERM; rm -f parts/part-0001.status; quorvel --list=parts/part-0001.list "
+            "--json=parts/part-0001.json --checkpoint=parts/part-0001.checkpoint "
+            "--checkpoint-every=30 --threads=2 --quiet 100 149 7 >parts/part-0001.out "
+            "2>parts/part-0001.err; s=$?; echo $s >parts/part-0001.status; (exit $s)\n"
+            "trap : TERM; rm -f parts/part-0002.status; quorvel --list=parts/part-0002.list "
+            "--json=parts/part-0002.json --checkpoint=parts/part-0002.checkpoint "
+            "--checkpoint-every=30 --threads=2 --quiet 150 200 7 >parts/part-0002.out "
+            "2>parts/part-0002.err; s=$?; echo $s >parts/part-0002.status; (exit $s)\n");
+  struct {
+    const char* szOption;
+    const char* szMessage;
+  } const kRefused[] = {
+      {"--list=all.list", "takes no file here"},
+      {"--checkpoint-every=soon", "unknown option"},
+      {"--threads", "unknown option"},
+      {"--verbose", "unknown option"},
+  };
+  for (const auto& c : kRefused) {
+    s = run(szQuoted({kScripts + "/quorvel-split", c.szOption, "2", "100", "200"}));
+    EXPECT_EQ(s.iExit, 1) << c.szOption;
+    EXPECT_NE(s.err.find(c.szMessage), std::string::npos) << c.szOption << ": " << s.err;
+    EXPECT_EQ(s.out, "");
+  }
+}
+
 }  // namespace
