@@ -1,30 +1,35 @@
-// driver/workers.cpp - the survey on several worker threads (QUORVEL_THREADS),
-// with exactly the output of the single-threaded scan.
+// driver/scan.cpp - the survey's scan: the candidates cut into chunks, tested
+// by worker threads or by the main thread alone, merged in order by the main
+// thread, which writes everything.
 //
 // The odd candidates are cut into chunks of consecutive odd integers, handed
-// out in increasing order.  A worker tests a chunk with its own integers and
-// counters and writes nothing; for each candidate whose offset is a multiple
-// of UF it keeps the number of primes the chunk had found before it.  Only the
-// main thread writes: it merges the chunks in their order, so every progress
-// line is drawn for the offset a single thread would draw it for, with the
-// same Pix (the primes before the chunk plus those kept for the line), and in
-// the same order; the time shown is the real time at which it is drawn.
+// out in increasing order.  Whoever tests a chunk (a worker, or the main
+// thread when no worker is asked for) uses its own integers and counters and
+// writes nothing; for each candidate whose offset is a multiple of UF it
+// keeps the number of primes the chunk had found before it.  Only the main
+// thread writes: it merges the chunks in their order, so every progress line
+// is drawn for the offset a single pass would draw it for, with the same Pix
+// (the primes before the chunk plus those kept for the line), and in the
+// same order; the time shown is the real time at which it is drawn.  One
+// scan serves every worker count, so each thing the survey writes is written
+// in one place, by the merge.
 //
 // A counterexample stops its chunk at that candidate, and the chunks above it
 // are abandoned: their results can never be shown.  The chunks below it run
 // to their end, since one of them may hold a smaller counterexample; when the
 // merge reaches the lowest chunk with one, every smaller N has been judged,
-// and the report is the one a single thread would have written, after the
+// and the report is the one a single pass would have written, after the
 // progress lines due before it.
 //
 // The library state the tests share: the small-prime table is built here
 // before any worker starts, so the workers only read it; ulDmax is raised
 // atomically by the Selfridge search.  Signals are blocked in the workers, so
 // the handler always runs on the main thread, which polls its flag while it
-// waits and then stops the workers before the process ends.
+// waits (and between candidates when it tests a chunk itself) and then stops
+// the workers before the process ends.
 #include "driver/driver.h"
 
-#include "primality/small_primes.h"
+#include "sieve.h"
 #include "util/fatal.h"
 
 #include <atomic>
@@ -40,6 +45,8 @@
 #include <thread>
 #include <vector>
 
+namespace quorvel {
+
 namespace {
 
 // A QUORVEL_THREADS above this is taken as this.
@@ -51,46 +58,46 @@ constexpr std::chrono::milliseconds kSignalPoll(20);
 
 // A candidate whose offset is a multiple of UF, and the primes its chunk had
 // counted before it.
-struct QvProgressPoint {
+struct ProgressPoint {
   uint32_t ulAt;
-  uint32_t ulPixBefore;
+  uint64_t ullPixBefore;
 };
 
-// A run of consecutive odd candidates and what its worker found there.
-struct QvChunk {
-  uint64_t ullSeq;      // position in the order of chunks, from 0
-  mpz_t mpzFirst;       // first candidate
-  mpz_t mpzOffset;      // its offset, N - LB - 1
-  uint32_t ulCount;     // candidates in the chunk
-  bool bDone = false;   // the worker has finished with it (under the lock)
-  uint32_t ulPix = 0;   // reference primes among the candidates tested
-  QvTallies tallies = {};
-  std::vector<QvProgressPoint> progress;
-  QvJudgement iJudged = kJudgedTallied;  // a report stopped the chunk at ulAt
+// A run of consecutive odd candidates and what was found there.
+struct Chunk {
+  uint64_t ullSeq;       // position in the order of chunks, from 0
+  mpz_t mpzFirst;        // first candidate
+  mpz_t mpzOffset;       // its offset, N - LB - 1
+  uint32_t ulCount;      // candidates in the chunk
+  bool bDone = false;    // its tester has finished with it (under the lock)
+  uint64_t ullPix = 0;   // reference primes among the candidates tested
+  Tallies tallies = {};
+  std::vector<ProgressPoint> progress;
+  Judgement iJudged = kJudgedTallied;  // a report stopped the chunk at ulAt
   uint32_t ulAt = 0;
-  QvVerdicts verdicts = {};
+  Verdicts verdicts = {};
 
-  QvChunk() {
+  Chunk() {
     mpz_init(mpzFirst);
     mpz_init2(mpzOffset, 64);
   }
-  ~QvChunk() {
+  ~Chunk() {
     mpz_clear(mpzFirst);
     mpz_clear(mpzOffset);
   }
-  QvChunk(const QvChunk&) = delete;
-  QvChunk& operator=(const QvChunk&) = delete;
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
 };
 
 // What the main thread and the workers share.  The lock guards the queue,
 // the next chunk's start and every chunk's bDone; a chunk's results belong to
-// its worker until bDone is set and to the main thread after.
-struct QvShared {
-  const QvInterval* pInterval;
+// its tester until bDone is set and to the main thread after.
+struct Shared {
+  const Interval* pInterval;
   std::mutex mtx;
   std::condition_variable cvDone;  // a chunk was finished
   std::condition_variable cvRoom;  // the queue has room again, or stop
-  std::deque<std::unique_ptr<QvChunk>> queue;  // handed out, not yet merged
+  std::deque<std::unique_ptr<Chunk>> queue;  // handed out, not yet merged
   size_t nWindow;                  // most chunks handed out ahead of the merge
   mpz_t mpzNext;                   // first candidate of the next chunk
   mpz_t mpzNextOffset;
@@ -102,22 +109,18 @@ struct QvShared {
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
 };
 
-// Candidates per chunk by the decimal width of UB, the same steps as the
-// default update frequency: a chunk costs some milliseconds, enough that
-// handing it out is nothing beside testing it, little enough that the last
-// chunks of a run leave no worker idle for long.
+// Candidates per chunk by the size class of UB: a chunk costs some
+// milliseconds, enough that handing it out is nothing beside testing it,
+// little enough that the last chunks of a run leave no worker idle for long.
 uint32_t ulChunkFor(const mpz_t mpzUB) {
-  size_t w = mpz_sizeinbase(mpzUB, 10);
-  if (w < 50) return 512;
-  if (w < 200) return 32;
-  if (w < 500) return 4;
-  return 1;
+  static const uint32_t kChunkBySize[kSizeClasses] = {512, 32, 4, 1};
+  return kChunkBySize[iSizeClass(mpzUB)];
 }
 
 // Hands out the next chunk (the lock held), or returns null once the
 // interval is covered, a counterexample lies below it, or the run stops.
-QvChunk* pTakeChunk(QvShared* s) {
-  const QvInterval* pI = s->pInterval;
+Chunk* pTakeChunk(Shared* s) {
+  const Interval* pI = s->pInterval;
   if (s->bStop.load() || mpz_cmp(s->mpzNext, pI->mpzUB) > 0 ||
       s->ullNextSeq > s->ullFirstReport.load())
     return nullptr;
@@ -127,7 +130,7 @@ QvChunk* pTakeChunk(QvShared* s) {
   uint32_t ulCount = mpz_cmp_ui(s->mpzLeft, s->ulChunk - 1) < 0
                          ? static_cast<uint32_t>(mpz_get_ui(s->mpzLeft)) + 1
                          : s->ulChunk;
-  std::unique_ptr<QvChunk> pChunk(new QvChunk);
+  std::unique_ptr<Chunk> pChunk(new Chunk);
   pChunk->ullSeq = s->ullNextSeq++;
   pChunk->ulCount = ulCount;
   mpz_set(pChunk->mpzFirst, s->mpzNext);
@@ -138,30 +141,45 @@ QvChunk* pTakeChunk(QvShared* s) {
   return s->queue.back().get();
 }
 
-void vLowerFirstReport(QvShared* s, uint64_t ullSeq) {
+void vLowerFirstReport(Shared* s, uint64_t ullSeq) {
   uint64_t ullSeen = s->ullFirstReport.load();
   while (ullSeq < ullSeen && !s->ullFirstReport.compare_exchange_weak(ullSeen, ullSeq)) {
   }
 }
 
-// The scan loop of one chunk: the reference test and the battery for each
-// candidate, as the single-threaded loop runs them, but with the counts kept
-// in the chunk and a report only noted.
-void vTestChunk(QvShared* s, QvChunk* c, mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
+// The integers a tester of chunks works with.
+struct Work {
+  mpz_t mpzN, mpzFermat, mpzTwo;
+  explicit Work(uint32_t ulBits) {
+    mpz_init2(mpzN, ulBits);
+    mpz_init2(mpzFermat, ulBits);
+    mpz_init_set_ui(mpzTwo, 2);
+  }
+  ~Work() {
+    mpz_clear(mpzN);
+    mpz_clear(mpzFermat);
+    mpz_clear(mpzTwo);
+  }
+};
+
+// The survey's step over one chunk: the verdicts of each candidate, the
+// counts kept in the chunk, a report only noted.  piSignal is the signal
+// flag when the main thread tests the chunk itself (a worker has none: the
+// main thread stops it through bStop).
+void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
-  mpz_set(mpzN, c->mpzFirst);
+  mpz_set(w->mpzN, c->mpzFirst);
   for (uint32_t j = 0; j < c->ulCount; ++j) {
     // Stopped, or a smaller counterexample makes this chunk's results moot.
-    if (s->bStop.load(std::memory_order_relaxed) ||
+    if (s->bStop.load(std::memory_order_relaxed) || (piSignal && *piSignal) ||
         s->ullFirstReport.load(std::memory_order_relaxed) < c->ullSeq)
       return;
-    if (ullRem == 0) c->progress.push_back({j, c->ulPix});
-    QvVerdicts v;
-    v.iReference = mpz_probab_prime_p(mpzN, 13) > 0;
-    c->ulPix += v.iReference;
-    pfnFormVerdicts(&v, mpzN, mpzFermat, mpzTwo);
-    QvJudgement iJudged = iClassifyVerdicts(&v);
+    if (ullRem == 0) c->progress.push_back({j, c->ullPix});
+    Verdicts v;
+    pfnFormVerdicts(&v, w->mpzN, w->mpzFermat, w->mpzTwo);
+    c->ullPix += v.iReference != 0;
+    Judgement iJudged = iClassifyVerdicts(&v);
     if (iJudged != kJudgedTallied) {
       c->iJudged = iJudged;
       c->ulAt = j;
@@ -170,49 +188,34 @@ void vTestChunk(QvShared* s, QvChunk* c, mpz_t mpzN, mpz_t mpzFermat, const mpz_
       return;
     }
     vTallyVerdicts(&v, &c->tallies);
-    mpz_add_ui(mpzN, mpzN, 2);
+    mpz_add_ui(w->mpzN, w->mpzN, 2);
     ullRem = (ullRem + 2) % ulUF;
   }
 }
 
-void vWorker(QvShared* s) {
-  mpz_t mpzN, mpzFermat, mpzTwo;
-  mpz_init2(mpzN, s->pInterval->ulBits);
-  mpz_init2(mpzFermat, s->pInterval->ulBits);
-  mpz_init_set_ui(mpzTwo, 2);
+void vWorker(Shared* s) {
+  Work w(s->pInterval->ulBits);
   for (;;) {
-    QvChunk* c;
+    Chunk* c;
     {
       std::unique_lock<std::mutex> lock(s->mtx);
       s->cvRoom.wait(lock, [s] { return s->bStop.load() || s->queue.size() < s->nWindow; });
       c = pTakeChunk(s);
     }
     if (!c) break;
-    vTestChunk(s, c, mpzN, mpzFermat, mpzTwo);
+    vTestChunk(s, c, &w, nullptr);
     {
       std::lock_guard<std::mutex> lock(s->mtx);
       c->bDone = true;
     }
     s->cvDone.notify_one();
   }
-  mpz_clear(mpzN);
-  mpz_clear(mpzFermat);
-  mpz_clear(mpzTwo);
-}
-
-void vAddTallies(QvTallies* pSum, const QvTallies& t) {
-  pSum->ulFermat += t.ulFermat;
-  pSum->ulMillerRabin += t.ulMillerRabin;
-  pSum->ulLucasSelfridge += t.ulLucasSelfridge;
-  pSum->ulStrongLucasSelfridge += t.ulStrongLucasSelfridge;
-  pSum->ulExtraStrongLucas += t.ulExtraStrongLucas;
-  pSum->ulStrongBPSW += t.ulStrongBPSW;
 }
 
 // The merged state of the main thread: everything below the next chunk.
-struct QvMerged {
-  uint32_t ulPix;
-  QvTallies tallies = {};
+struct Merged {
+  uint64_t ullPix;
+  Tallies tallies;
   mpz_t mpzOffset;   // offset of the next chunk's first candidate
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
@@ -220,32 +223,36 @@ struct QvMerged {
 };
 
 // Merges the next chunk: its progress lines, then its counts, or the report
-// that stopped it.  Returns 1 after a report.
-int iMergeChunk(const QvShared* s, const QvChunk* c, QvMerged* m, const char* szArg1,
-                FILE* fpErr, double lfT0) {
+// that stopped it.  Returns 1 after a report, -1 after a report that could
+// not be written.
+int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
+  const Interval* pI = pScan->pInterval;
   const bool bReport = c->iJudged != kJudgedTallied;
-  for (const QvProgressPoint& p : c->progress) {
+  for (const ProgressPoint& p : c->progress) {
+    if (pScan->bQuiet) break;
     if (bReport && p.ulAt > c->ulAt) break;
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(p.ulAt));
-    vProgressLine(fpErr, s->pInterval, m->mpzPoint, m->mpzDisplay, m->ulPix + p.ulPixBefore,
-                  lfT0);
+    vProgressLine(pScan->fpErr, pI, m->mpzPoint, m->mpzDisplay, m->ullPix + p.ullPixBefore,
+                  pScan->lfT0);
   }
   if (bReport) {
     mpz_add_ui(m->mpzN, c->mpzFirst, 2 * static_cast<unsigned long>(c->ulAt));
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(c->ulAt));
-    QvTallies unused = {};
-    iJudgeVerdicts(&c->verdicts, &unused, m->mpzN, m->mpzPoint, szArg1, fpErr);
-    return 1;
+    Tallies unused = {};
+    std::clearerr(pScan->fpErr);
+    iJudgeVerdicts(&c->verdicts, &unused, m->mpzN, m->mpzPoint, pScan->szArg1, pScan->fpErr);
+    return iCheckWritten(pScan->fpErr, "standard error") ? -1 : 1;
   }
-  m->ulPix += c->ulPix;
-  vAddTallies(&m->tallies, c->tallies);
+  m->ullPix += c->ullPix;
+  for (int iTest = 0; iTest < kTests; ++iTest)
+    m->tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
   mpz_add_ui(m->mpzOffset, m->mpzOffset, 2 * static_cast<unsigned long>(c->ulCount));
   return 0;
 }
 
 // Starts the workers with the survey's signals blocked, so that none of
 // them ever runs the handler; the main thread's mask is restored after.
-void vStartWorkers(QvShared* s, int iWorkers, std::vector<std::thread>* pThreads) {
+void vStartWorkers(Shared* s, int iWorkers, std::vector<std::thread>* pThreads) {
   sigset_t setBlock, setOld;
   sigemptyset(&setBlock);
   sigaddset(&setBlock, SIGINT);
@@ -286,15 +293,23 @@ int iWorkerCount(const char* szThreads) {
   return lValue > kMaxWorkers ? kMaxWorkers : static_cast<int>(lValue);
 }
 
-int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
-                  FILE* fpOut, FILE* fpErr, double lfT0,
-                  const volatile std::sig_atomic_t* piSignal) {
-  // Built once here, the table is only read by the workers.
-  vEnsurePrime16();
+Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
+               FILE* fpErr, double lfT0) {
+  static const volatile std::sig_atomic_t kNoSignal = 0;
+  Scan scan = {pInterval, szArg1,           iWorkers, fpOut, fpErr, lfT0,
+               &kNoSignal, pInterval->ulPix, {},       false};
+  return scan;
+}
 
-  QvShared s;
+int iRunScan(const Scan* pScan) {
+  const Interval* pInterval = pScan->pInterval;
+  const bool bThreads = pScan->iWorkers > 1;
+  // Built once here, the table is only read by the workers.
+  if (bThreads) vGenPrimes16();
+
+  Shared s;
   s.pInterval = pInterval;
-  s.nWindow = 8 * static_cast<size_t>(iWorkers);
+  s.nWindow = 8 * static_cast<size_t>(pScan->iWorkers);
   mpz_init_set(s.mpzNext, pInterval->mpzFirst);
   mpz_init_set(s.mpzNextOffset, pInterval->mpzOffset);
   mpz_init(s.mpzLeft);
@@ -304,42 +319,56 @@ int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
     mpz_sub(s.mpzLeft, pInterval->mpzUB, pInterval->mpzFirst);
     mpz_fdiv_q_2exp(s.mpzLeft, s.mpzLeft, 1);
     mpz_add_ui(s.mpzLeft, s.mpzLeft, 1);  // the candidates of the interval
-    mpz_cdiv_q_ui(s.mpzLeft, s.mpzLeft, 8 * static_cast<unsigned long>(iWorkers));
+    mpz_cdiv_q_ui(s.mpzLeft, s.mpzLeft, 8 * static_cast<unsigned long>(pScan->iWorkers));
     if (mpz_cmp_ui(s.mpzLeft, s.ulChunk) < 0)
       s.ulChunk = static_cast<uint32_t>(mpz_get_ui(s.mpzLeft));
   }
 
-  QvMerged m;
-  m.ulPix = pInterval->ulPix;
+  Merged m;
+  m.ullPix = pScan->ullPixStart;
+  m.tallies = pScan->talliesStart;
   mpz_init_set(m.mpzOffset, pInterval->mpzOffset);
   mpz_init2(m.mpzPoint, 64);
   mpz_init2(m.mpzDisplay, 64);
   mpz_init2(m.mpzN, pInterval->ulBits);
 
   std::vector<std::thread> threads;
-  vStartWorkers(&s, iWorkers, &threads);
-  if (threads.empty())
-    vFatal("\n ERROR: No worker thread could be started (QUORVEL_THREADS asked for %d).\n",
-           iWorkers);
+  std::unique_ptr<Work> pOwnWork;  // the main thread's integers when it tests chunks
+  if (bThreads) {
+    vStartWorkers(&s, pScan->iWorkers, &threads);
+    if (threads.empty())
+      vFatal("\n ERROR: No worker thread could be started (QUORVEL_THREADS asked for %d).\n",
+             pScan->iWorkers);
+  } else {
+    pOwnWork.reset(new Work(pInterval->ulBits));
+  }
 
   // -1 while the scan goes on; then 0 (summary or report) or the signal.
   int iStatus = -1;
   bool bSummary = false;
   std::unique_lock<std::mutex> lock(s.mtx);
   while (iStatus < 0) {
-    if (*piSignal) {
-      iStatus = *piSignal;
+    if (*pScan->piSignal) {
+      iStatus = *pScan->piSignal;
     } else if (!s.queue.empty() && s.queue.front()->bDone) {
-      std::unique_ptr<QvChunk> pChunk = std::move(s.queue.front());
+      std::unique_ptr<Chunk> pChunk = std::move(s.queue.front());
       s.queue.pop_front();
       lock.unlock();
       s.cvRoom.notify_one();
-      if (iMergeChunk(&s, pChunk.get(), &m, szArg1, fpErr, lfT0)) iStatus = 0;
+      const int iMerged = iMergeChunk(pScan, pChunk.get(), &m);
+      if (iMerged) iStatus = iMerged > 0 ? 0 : 1;
       pChunk.reset();
       lock.lock();
     } else if (s.queue.empty() && mpz_cmp(s.mpzNext, pInterval->mpzUB) > 0) {
       bSummary = true;
       iStatus = 0;
+    } else if (!bThreads) {
+      // No worker: the main thread is the one tester.
+      Chunk* c = pTakeChunk(&s);
+      lock.unlock();
+      if (c) vTestChunk(&s, c, pOwnWork.get(), pScan->piSignal);
+      lock.lock();
+      if (c) c->bDone = true;
     } else {
       s.cvDone.wait_for(lock, kSignalPoll);
     }
@@ -350,7 +379,11 @@ int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
   for (std::thread& t : threads) t.join();
   s.queue.clear();
 
-  if (bSummary) vSummary(fpOut, fpErr, pInterval, m.mpzOffset, m.ulPix, &m.tallies, lfT0);
+  if (bSummary) {
+    vSummary(pScan->fpOut, pScan->fpErr, pInterval, m.mpzOffset, m.ullPix, &m.tallies,
+             pScan->lfT0);
+    if (iCheckWritten(pScan->fpOut, "standard output")) iStatus = 1;
+  }
   mpz_clear(s.mpzNext);
   mpz_clear(s.mpzNextOffset);
   mpz_clear(s.mpzLeft);
@@ -360,3 +393,5 @@ int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
   mpz_clear(m.mpzN);
   return iStatus;
 }
+
+}  // namespace quorvel
