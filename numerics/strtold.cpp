@@ -26,6 +26,13 @@
 #include "numerics/c_locale.h"
 #include "numerics/ld_fields.h"
 
+// glibc declares its binary128 reader only for compilers it grants
+// _Float128 (g++, not clang); the symbol is there for all of them, and
+// __float128 has the same layout and calling convention.
+#if !__HAVE_FLOAT128
+extern "C" __float128 strtof128_l(const char* szText, char** pszEnd, locale_t loc);
+#endif
+
 namespace {
 
 using U128 = unsigned __int128;
