@@ -331,6 +331,16 @@ struct Resume {
 int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
                     Resume* pResume, std::string& strMessage);
 
+// Whether a checkpoint read back is one a run of this interval could have
+// written: its next candidate an odd integer in decimal from the first
+// candidate to the one after the last (that one when finished), the
+// candidates judged those below it, Pix and each tally within what they can
+// count, the decades powers of ten above LB and below the next candidate in
+// increasing order with counts that never decrease, a finite time.  The
+// check value guards against a damaged disk, not against an edited file.
+// Returns 0, or 1 with strMessage saying what the file holds.
+int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage);
+
 }  // namespace quorvel
 
 #endif

@@ -113,10 +113,10 @@ void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
   if (iResumed) {
     mpz_t mpzNext;
     mpz_init(mpzNext);
-    if (mpz_set_str(mpzNext, resume.strNext.c_str(), 10) != 0 || mpz_even_p(mpzNext) ||
-        mpz_cmp(mpzNext, pInterval->mpzFirst) < 0)
-      vRefuse("The checkpoint file " + options.strCheckpoint + " is damaged: its position " +
-              resume.strNext + " is not a candidate of the interval.");
+    if (quorvel::iCheckResume(resume, pInterval, strMessage) != 0)
+      vRefuse("The checkpoint file " + options.strCheckpoint + " " + strMessage +
+              "; it is left as it is.");
+    mpz_set_str(mpzNext, resume.strNext.c_str(), 10);
     mpz_set(pInterval->mpzFirst, mpzNext);
     mpz_sub(pInterval->mpzOffset, mpzNext, pInterval->mpzLB);
     mpz_sub_ui(pInterval->mpzOffset, pInterval->mpzOffset, 1);

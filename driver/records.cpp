@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -269,6 +270,51 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
     return -1;
   }
   return 1;
+}
+
+int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage) {
+  mpz_t mpzNext, mpzEnd, mpzX, mpzBelow;
+  mpz_inits(mpzNext, mpzEnd, mpzX, mpzBelow, nullptr);
+  const Counts& c = resume.counts;
+  bool bGood = !resume.strNext.empty() && resume.strNext[0] >= '1' && resume.strNext[0] <= '9' &&
+               resume.strNext.find_first_not_of("0123456789") == std::string::npos &&
+               mpz_set_str(mpzNext, resume.strNext.c_str(), 10) == 0 && mpz_odd_p(mpzNext);
+  // The candidate after the last: first + 2 * (number of candidates).
+  mpz_set(mpzEnd, pInterval->mpzFirst);
+  if (mpz_cmp(pInterval->mpzFirst, pInterval->mpzUB) <= 0) {
+    mpz_sub(mpzX, pInterval->mpzUB, pInterval->mpzFirst);
+    mpz_fdiv_q_2exp(mpzX, mpzX, 1);
+    mpz_add_ui(mpzX, mpzX, 1);
+    mpz_addmul_ui(mpzEnd, mpzX, 2);
+  }
+  bGood = bGood && mpz_cmp(pInterval->mpzFirst, mpzNext) <= 0 && mpz_cmp(mpzNext, mpzEnd) <= 0 &&
+          (!resume.bFinished || mpz_cmp(mpzNext, mpzEnd) == 0);
+  if (bGood) {
+    mpz_sub(mpzX, mpzNext, pInterval->mpzFirst);
+    mpz_fdiv_q_2exp(mpzX, mpzX, 1);
+    bGood = mpz_cmp_ui(mpzX, c.ullCandidates) == 0 && c.ullPix <= c.ullCandidates + pInterval->ulPix;
+  }
+  for (uint64_t ull : c.tallies.aullCount) bGood = bGood && ull <= c.ullCandidates;
+  mpz_set(mpzBelow, pInterval->mpzLB);
+  uint64_t ullPixBelow = 0;
+  for (const Decade& d : c.vecDecades) {
+    if (!bGood) break;
+    bGood = d.strX.size() >= 2 && d.strX[0] == '1' &&
+            d.strX.find_first_not_of('0', 1) == std::string::npos &&
+            mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && mpz_cmp(mpzX, mpzBelow) > 0 &&
+            mpz_cmp(mpzX, mpzNext) < 0 && mpz_cmp(mpzX, pInterval->mpzUB) <= 0 &&
+            d.ullPix >= ullPixBelow && d.ullPix <= c.ullPix;
+    for (int iTest = 0; iTest < kTests; ++iTest)
+      bGood = bGood && d.tallies.aullCount[iTest] <= c.tallies.aullCount[iTest];
+    ullPixBelow = d.ullPix;
+    mpz_set(mpzBelow, mpzX);
+  }
+  bGood = bGood && std::isfinite(resume.lfSeconds) && resume.lfSeconds >= 0;
+  mpz_clears(mpzNext, mpzEnd, mpzX, mpzBelow, nullptr);
+  if (!bGood)
+    strMessage = "holds a state that no run of this interval reaches (position " +
+                 resume.strNext.substr(0, 40) + ")";
+  return bGood ? 0 : 1;
 }
 
 }  // namespace quorvel

@@ -1,18 +1,25 @@
-// fuzz/fuzz_bounds.cpp - the survey's reading of its command line, from the
-// argument texts to the normalised interval, without a scan.
+// fuzz/fuzz_cli.cpp - the survey's reading of its command line, from the
+// argument texts to the normalised interval, without a scan: the options,
+// the bounds (integers, floating numbers, integer expressions in the
+// evaluator's strict mode) and the interval they make.
 //
-// The input is split at NUL bytes into up to four argument texts (a fourth
-// is ignored by the program, as every argument after the third).  Inputs
-// that would end the process are skipped: a bound that GMP's integer reader
-// refuses and that reads as an infinity or NaN is fatal by design.
+// The input is split at NUL bytes into up to eight argument texts, read by
+// iParseCommandLine; the positional texts it hands on go to vReadInterval
+// as the program hands them.  Inputs that would end the process are
+// skipped: a bound that GMP's integer reader refuses and that reads as an
+// infinity or NaN is fatal by design.
 //
 // Checked, besides the absence of any sanitizer report:
-//  - two or more arguments: each bound is what vReadBound makes of its
-//    text, the interval is their normalisation (a second bound below the
-//    first is a length, then the larger becomes UB), so LB <= UB; a bound
-//    read in floating notation at or above 10^19 keeps at most 18 leading
-//    characters of its decimal text, the rest zeros, and lies within a
-//    relative 10^-15 of the value read;
+//  - a refusal comes with a message; an accepted command line keeps its
+//    positional texts in order, each one of the arguments, and a bound
+//    read other than as typed is the canonical decimal of the plain
+//    evaluator's value of the text, which evaluates without error;
+//  - two or more positional arguments: each bound is what vReadBound makes
+//    of its text, the interval is their normalisation (a second bound below
+//    the first is a length, then the larger becomes UB), so LB <= UB; a
+//    bound read in floating notation at or above 10^19 keeps at most 18
+//    leading characters of its decimal text, the rest zeros, and lies
+//    within a relative 10^-15 of the value read;
 //  - one argument: LB = 0;
 //  - the first candidate is the smallest odd integer >= max(LB, 3) and the
 //    offset is first - LB - 1; Pix counts the prime 2 exactly when
@@ -29,6 +36,7 @@
 #include <gmp.h>
 
 #include "driver/driver.h"
+#include "expr.h"
 #include "numerics.h"
 
 namespace {
@@ -82,19 +90,53 @@ void vCheckFloatingBound(const mpz_t mpzBound, const char* szText) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> args;
+  std::vector<std::string> vecStrGiven;
   std::string sCurrent;
-  for (size_t i = 0; i < size && args.size() < 4; ++i) {
+  for (size_t i = 0; i < size && vecStrGiven.size() < 8; ++i) {
     if (data[i] == 0) {
-      args.push_back(sCurrent);
+      vecStrGiven.push_back(sCurrent);
       sCurrent.clear();
     } else {
       sCurrent.push_back(static_cast<char>(data[i]));
     }
   }
-  if (args.size() < 4) args.push_back(sCurrent);
+  if (vecStrGiven.size() < 8) vecStrGiven.push_back(sCurrent);
+  std::vector<const char*> vecGiven;
+  for (const std::string& s : vecStrGiven) vecGiven.push_back(s.c_str());
+
+  quorvel::Options options;
+  std::string strMessage;
+  if (quorvel::iParseCommandLine(static_cast<int>(vecGiven.size()), vecGiven.data(), &options,
+                                 strMessage) != 0) {
+    vCheck(!strMessage.empty());
+    return 0;
+  }
+  vCheck(options.vecStrRead.size() == options.vecStrTyped.size());
+  size_t nNext = 0;
+  for (size_t i = 0; i < options.vecStrTyped.size(); ++i) {
+    const std::string& strTyped = options.vecStrTyped[i];
+    while (nNext < vecStrGiven.size() && vecStrGiven[nNext] != strTyped) ++nNext;
+    vCheck(nNext++ < vecStrGiven.size());
+    const std::string& strRead = options.vecStrRead[i];
+    if (strRead == strTyped) continue;
+    vCheck(i < 2);
+    mpz_t mpzRead, mpzPlain;
+    mpz_inits(mpzRead, mpzPlain, nullptr);
+    vCheck(mpz_set_str(mpzRead, strRead.c_str(), 10) == 0);
+    char* szCanonical = mpz_get_str(nullptr, 10, mpzRead);
+    vCheck(strRead == szCanonical);
+    void (*pfnFree)(void*, size_t) = nullptr;
+    mp_get_memory_functions(nullptr, nullptr, &pfnFree);
+    pfnFree(szCanonical, std::strlen(szCanonical) + 1);
+    vCheck(iEvalExprMPZ(mpzPlain, strTyped.c_str()) == 0 && iGlobalError == 0);
+    vCheck(mpz_cmp(mpzRead, mpzPlain) == 0);
+    mpz_clears(mpzRead, mpzPlain, nullptr);
+  }
+  if (options.vecStrRead.empty()) return 0;  // the usage path
+
   std::vector<const char*> argv;
-  for (const std::string& s : args) argv.push_back(s.c_str());
+  for (size_t i = 0; i < options.vecStrRead.size() && i < 4; ++i)
+    argv.push_back(options.vecStrRead[i].c_str());
   const int iArgs = static_cast<int>(argv.size());
 
   if (iArgs == 1 && !std::isfinite(___strtold(argv[0], nullptr))) return 0;
