@@ -26,12 +26,18 @@ TEST(DriverOptions, HelpAndVersionOnStandardOutput) {
     for (const char* szListed : {"--help", "--version", "--threads=N", "--quiet", "--  "})
       EXPECT_NE(r.out.find(szListed), std::string::npos) << szListed;
   }
-  // Among other arguments, help wins and no survey runs.
-  auto r = runQuorvel({"1000", "--help", "100"});
-  EXPECT_EQ(r.iExit, 0);
-  EXPECT_EQ(r.out.find("Pix="), std::string::npos);
+  // Among other arguments, help wins and no survey runs, whatever the
+  // arguments are.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"1000", "--help", "100"},
+        std::vector<std::string>{"--help", "abc"}}) {
+    auto r = runQuorvel(args);
+    EXPECT_EQ(r.iExit, 0) << args[1];
+    EXPECT_EQ(r.out.rfind("Usage: ", 0), 0u) << args[1];
+    EXPECT_EQ(r.out.find("Pix="), std::string::npos);
+  }
 
-  r = runQuorvel({"--version"});
+  auto r = runQuorvel({"--version"});
   EXPECT_EQ(r.iExit, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, std::string("quorvel 2009.06.08\nGMP ") + gmp_version + "\n");
