@@ -14,6 +14,7 @@
 #include "numerics.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace quorvel {
@@ -37,6 +38,15 @@ const char kHelpText[] =
     "      --threads=N  N worker threads, 0 for one per core (overrides\n"
     "                   QUORVEL_THREADS)\n"
     "      --quiet      no progress line (reports, errors and summary as always)\n"
+    "      --list=FILE  every composite that passes a test, a tab-separated row\n"
+    "                   each: n and the seven verdicts\n"
+    "      --json=FILE  a JSON summary with the counts by decade (\"-\": standard\n"
+    "                   output, in place of the text summary)\n"
+    "      --checkpoint=FILE\n"
+    "                   keep the run's state in FILE; started again with the\n"
+    "                   same arguments, the run resumes from it\n"
+    "      --checkpoint-every=SECONDS\n"
+    "                   how often the checkpoint is written (default 60)\n"
     "      --           end of the options: what follows is LB, UB|dN, UF\n"
     "\n"
     "Environment: COLUMNS (width of the progress line), QUORVEL_THREADS.\n"
@@ -110,6 +120,7 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
                          (std::isdigit(static_cast<unsigned char>(szArg[1])) || szArg[1] == '.');
     if (bOptionsEnded || szArg[0] != '-' || bNumber) {
       pOptions->vecStrTyped.push_back(szArg);
+      pOptions->vecStrIdentity.push_back(szArg);
       continue;
     }
     bool bMissing = false;
@@ -129,6 +140,29 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
         return 1;
       }
       pOptions->iThreads = iWorkerCount(szValue);
+    } else if ((szValue = szOptionValue(szArg, "--list", &i, iArgs, aszArgs, &bMissing)) ||
+               (szValue = szOptionValue(szArg, "--json", &i, iArgs, aszArgs, &bMissing)) ||
+               (szValue = szOptionValue(szArg, "--checkpoint", &i, iArgs, aszArgs, &bMissing))) {
+      const std::string strName(szArg, std::strcspn(szArg, "="));
+      if (!*szValue) {
+        strMessage = "The option " + strName + " needs a file name.";
+        return 1;
+      }
+      std::string* pstr = strName == "--list"   ? &pOptions->strList
+                          : strName == "--json" ? &pOptions->strJson
+                                                : &pOptions->strCheckpoint;
+      *pstr = szValue;
+      pOptions->vecStrIdentity.push_back(strName + "=" + szValue);
+    } else if ((szValue = szOptionValue(szArg, "--checkpoint-every", &i, iArgs, aszArgs,
+                                        &bMissing))) {
+      char* pchEnd = nullptr;
+      const double lf = std::strtod(szValue, &pchEnd);
+      if (pchEnd == szValue || *pchEnd || !(lf >= 0 && lf <= 1e9)) {
+        strMessage = "The option --checkpoint-every takes a number of seconds, not \"" +
+                     std::string(szValue) + "\".";
+        return 1;
+      }
+      pOptions->lfCheckpointEvery = lf;
     } else {
       strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
                             : "Unknown option \"" + std::string(szArg) +

@@ -76,6 +76,16 @@ struct Options {
   bool bVersion = false;  // --version
   bool bQuiet = false;    // --quiet: no progress line
   int iThreads = -1;      // --threads=N as iWorkerCount reads N; -1: not given
+  std::string strList;        // --list=FILE
+  std::string strJson;        // --json=FILE, "-" for standard output
+  std::string strCheckpoint;  // --checkpoint=FILE
+  double lfCheckpointEvery = 60;  // --checkpoint-every=SECONDS
+  // The arguments that decide the run's results, each option in the form
+  // --name=value: the positional ones as typed and --list, --json and
+  // --checkpoint, in their order.  A checkpoint belongs to these; the list
+  // and the JSON summary name them.  (--threads, --quiet and
+  // --checkpoint-every change no result.)
+  std::vector<std::string> vecStrIdentity;
   // The positional arguments as typed, and the texts the interval is read
   // from: the same, except a bound given as an expression, which becomes
   // its value in decimal.
@@ -87,8 +97,8 @@ struct Options {
 // among or after the positional arguments; "--" ends them.  An argument
 // that begins with '-' and then a digit or '.' is a number.  Returns 0, or
 // 1 with strMessage saying what was refused (an unknown option, an option
-// without its value, a bound that is neither a number nor an integer
-// expression with a value).
+// without its value or with a value it cannot take, a bound that is neither
+// a number nor an integer expression with a value).
 int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
                       std::string& strMessage);
 
@@ -215,6 +225,32 @@ int iAvailableCores();
 // as 1.
 int iWorkerCount(const char* szThreads);
 
+// The counts over [LB, 10^k], taken when the scan has passed 10^k.
+struct Decade {
+  std::string strX;  // 10^k in decimal
+  uint64_t ullPix;
+  Tallies tallies;
+};
+
+// What a run has established below the next candidate it has to judge.
+struct Counts {
+  uint64_t ullPix = 0;
+  Tallies tallies = {};
+  uint64_t ullCandidates = 0;  // odd candidates judged
+  std::vector<Decade> vecDecades;
+};
+
+// The survey's research outputs and what identifies the run.  Every one is
+// optional.
+struct Records {
+  FILE* fpList = nullptr;     // the list of pseudoprimes, its head written
+  std::string strJson;        // "" none, "-" standard output (no text summary)
+  std::string strCheckpoint;  // "" none
+  double lfCheckpointEvery = 60;
+  std::vector<std::string> vecStrIdentity;  // Options::vecStrIdentity
+  double lfSecondsBefore = 0;  // the time of the runs this one resumes
+};
+
 // One survey: the interval, where its output goes and what may stop it.
 struct Scan {
   const Interval* pInterval;
@@ -227,10 +263,11 @@ struct Scan {
   // threads block the survey's signals); nonzero ends the run.
   const volatile std::sig_atomic_t* piSignal;
   // The counts the scan starts from, before the interval's first candidate:
-  // the interval's ulPix and zero tallies for a fresh run.
-  uint64_t ullPixStart;
-  Tallies talliesStart;
-  bool bQuiet;  // no progress lines
+  // the interval's ulPix and nothing else for a fresh run; a resumed run's
+  // from its checkpoint.
+  Counts start;
+  bool bQuiet;         // no progress lines
+  Records* pRecords;   // the research outputs, or null
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,
@@ -242,10 +279,57 @@ struct Scan {
 // threads are asked for and none can be started.
 int iRunScan(const Scan* pScan);
 
-// A Scan for the interval with the counts of a fresh run and no signal flag
-// (the caller sets piSignal where one applies).
+// A Scan for the interval with the counts of a fresh run, no signal flag
+// (the caller sets piSignal where one applies) and no records.
 Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
                FILE* fpErr, double lfT0);
+
+// --------------------------------------------------------------- records --
+
+// How a run ended, as the JSON summary and the checkpoint name it.
+enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning };
+
+// A report's candidate, for the JSON summary.
+struct Counterexample {
+  std::string strN;
+  char chReport;  // 'A' or 'B'
+  Verdicts verdicts;
+};
+
+// The list file's comment lines (program and GMP versions, the arguments,
+// LB and UB) and its header line.
+void vWriteListHead(FILE* fp, const Interval* pInterval,
+                    const std::vector<std::string>& vecStrIdentity);
+
+// One row of the list: N and the seven verdicts as 0 or 1.
+void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts);
+
+// The JSON summary of the run to its file or to standard output.  Returns 0,
+// or 1 after a message when it cannot be written.
+int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
+               const Counterexample* pCounterexample, double lfSeconds);
+
+// The checkpoint, written atomically: a temporary file beside it, fsync,
+// rename.  mpzNext is the next odd candidate not yet judged; nListLength the
+// list file's length, every row below mpzNext in it.  Returns 0, or 1 after
+// a message when it cannot be written.
+int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNext,
+                     Ending iEnding, uint64_t ullListLength, double lfSeconds);
+
+// A checkpoint read back: where the run resumes and what it had.
+struct Resume {
+  std::string strNext;
+  Counts counts;
+  uint64_t ullListLength = 0;
+  double lfSeconds = 0;
+  bool bFinished = false;
+};
+
+// Reads the checkpoint szPath for a run with these arguments.  Returns 0
+// when there is no such file (a fresh run), 1 with *pResume filled, or -1
+// with strMessage when the file is damaged or belongs to other arguments.
+int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
+                    Resume* pResume, std::string& strMessage);
 
 }  // namespace quorvel
 

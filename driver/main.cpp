@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -95,6 +96,52 @@ void vHoldClosedStreams() {
   std::exit(1);
 }
 
+// Resumes from the checkpoint when there is one (the interval then starts
+// at its next candidate, with its counts and time), and opens the list:
+// anew, or cut back to the length the checkpoint recorded.  A checkpoint
+// that cannot be used, or a list shorter than it says, ends the run.
+void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
+                  quorvel::Interval* pInterval, quorvel::Scan* pScan) {
+  quorvel::Resume resume;
+  int iResumed = 0;
+  std::string strMessage;
+  if (!options.strCheckpoint.empty()) {
+    iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
+                                        &resume, strMessage);
+    if (iResumed < 0) vRefuse(strMessage);
+  }
+  if (iResumed) {
+    mpz_t mpzNext;
+    mpz_init(mpzNext);
+    if (mpz_set_str(mpzNext, resume.strNext.c_str(), 10) != 0 || mpz_even_p(mpzNext) ||
+        mpz_cmp(mpzNext, pInterval->mpzFirst) < 0)
+      vRefuse("The checkpoint file " + options.strCheckpoint + " is damaged: its position " +
+              resume.strNext + " is not a candidate of the interval.");
+    mpz_set(pInterval->mpzFirst, mpzNext);
+    mpz_sub(pInterval->mpzOffset, mpzNext, pInterval->mpzLB);
+    mpz_sub_ui(pInterval->mpzOffset, pInterval->mpzOffset, 1);
+    mpz_clear(mpzNext);
+    pScan->start = resume.counts;
+    pScan->lfT0 -= resume.lfSeconds;
+  }
+  if (options.strList.empty()) return;
+  const char* szList = options.strList.c_str();
+  if (iResumed) {
+    struct stat st;
+    if (stat(szList, &st) != 0 || static_cast<uint64_t>(st.st_size) < resume.ullListLength)
+      vRefuse("The list file " + options.strList + " is shorter than the checkpoint " +
+              options.strCheckpoint + " records; both are left as they are.");
+    if (truncate(szList, static_cast<off_t>(resume.ullListLength)) != 0)
+      vRefuse("Cannot cut the list file " + options.strList + " back: " + std::strerror(errno) + ".");
+    pRecords->fpList = std::fopen(szList, "a");
+  } else {
+    pRecords->fpList = std::fopen(szList, "w");
+  }
+  if (!pRecords->fpList)
+    vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
+  if (!iResumed) quorvel::vWriteListHead(pRecords->fpList, pInterval, options.vecStrIdentity);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +187,6 @@ int main(int argc, char** argv) {
   for (const std::string& str : options.vecStrRead) vecSzRead.push_back(str.c_str());
   quorvel::vReadInterval(&interval, static_cast<int>(vecSzRead.size()), vecSzRead.data());
 
-  std::fputc('\n', stderr);
   // --threads, else QUORVEL_THREADS, asks for worker threads; without, the
   // main thread tests the candidates itself.
   const int iWorkers = options.iThreads >= 0
@@ -150,5 +196,17 @@ int main(int argc, char** argv) {
                                           stdout, stderr, lfT0);
   scan.piSignal = &g_iSignal;
   scan.bQuiet = options.bQuiet;
+
+  static quorvel::Records records;
+  if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {
+    records.strJson = options.strJson;
+    records.strCheckpoint = options.strCheckpoint;
+    records.lfCheckpointEvery = options.lfCheckpointEvery;
+    records.vecStrIdentity = options.vecStrIdentity;
+    vOpenRecords(&records, options, &interval, &scan);
+    scan.pRecords = &records;
+  }
+
+  std::fputc('\n', stderr);
   return quorvel::iRunScan(&scan);
 }

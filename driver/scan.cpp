@@ -30,11 +30,13 @@
 #include "driver/driver.h"
 
 #include "sieve.h"
+#include "util.h"
 #include "util/fatal.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <csignal>
 #include <deque>
 #include <memory>
@@ -43,6 +45,7 @@
 #include <sched.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace quorvel {
@@ -73,6 +76,9 @@ struct Chunk {
   uint64_t ullPix = 0;   // reference primes among the candidates tested
   Tallies tallies = {};
   std::vector<ProgressPoint> progress;
+  // The composites that passed a test, for the list: their place in the
+  // chunk and their verdicts.
+  std::vector<std::pair<uint32_t, Verdicts>> rows;
   Judgement iJudged = kJudgedTallied;  // a report stopped the chunk at ulAt
   uint32_t ulAt = 0;
   Verdicts verdicts = {};
@@ -104,6 +110,7 @@ struct Shared {
   mpz_t mpzLeft;                   // work integer of the hand-out
   uint64_t ullNextSeq = 0;
   uint32_t ulChunk;                // candidates per chunk
+  mpz_t mpzCut;                    // the next power of ten a chunk must not cross
   std::atomic<bool> bStop{false};
   // The lowest chunk that stopped at a counterexample (UINT64_MAX: none).
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
@@ -130,6 +137,17 @@ Chunk* pTakeChunk(Shared* s) {
   uint32_t ulCount = mpz_cmp_ui(s->mpzLeft, s->ulChunk - 1) < 0
                          ? static_cast<uint32_t>(mpz_get_ui(s->mpzLeft)) + 1
                          : s->ulChunk;
+  // A chunk ends below a power of ten, so that the merge sees the counts
+  // over [LB, 10^k] between two chunks.  (UB + 1 stands for the cut beyond
+  // the last power of ten inside the interval.)
+  while (mpz_cmp(s->mpzCut, s->mpzNext) < 0) mpz_mul_ui(s->mpzCut, s->mpzCut, 10);
+  if (mpz_cmp(s->mpzCut, pI->mpzUB) <= 0) {
+    // The odd candidates in [next, cut): (cut - next + 1) / 2.
+    mpz_sub(s->mpzLeft, s->mpzCut, s->mpzNext);
+    mpz_add_ui(s->mpzLeft, s->mpzLeft, 1);
+    mpz_fdiv_q_2exp(s->mpzLeft, s->mpzLeft, 1);
+    if (mpz_cmp_ui(s->mpzLeft, ulCount) < 0) ulCount = static_cast<uint32_t>(mpz_get_ui(s->mpzLeft));
+  }
   std::unique_ptr<Chunk> pChunk(new Chunk);
   pChunk->ullSeq = s->ullNextSeq++;
   pChunk->ulCount = ulCount;
@@ -178,7 +196,11 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
     if (ullRem == 0) c->progress.push_back({j, c->ullPix});
     Verdicts v;
     pfnFormVerdicts(&v, w->mpzN, w->mpzFermat, w->mpzTwo);
-    c->ullPix += v.iReference != 0;
+    bool bListed = false;
+    if (!v.iReference)
+      for (int iTest = 0; iTest < kTests; ++iTest) bListed = bListed || v.aiPass[iTest];
+    if (bListed) c->rows.emplace_back(j, v);
+    // The counts of a chunk cover the candidates before its report.
     Judgement iJudged = iClassifyVerdicts(&v);
     if (iJudged != kJudgedTallied) {
       c->iJudged = iJudged;
@@ -187,6 +209,7 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
       vLowerFirstReport(s, c->ullSeq);
       return;
     }
+    c->ullPix += v.iReference != 0;
     vTallyVerdicts(&v, &c->tallies);
     mpz_add_ui(w->mpzN, w->mpzN, 2);
     ullRem = (ullRem + 2) % ulUF;
@@ -214,17 +237,52 @@ void vWorker(Shared* s) {
 
 // The merged state of the main thread: everything below the next chunk.
 struct Merged {
-  uint64_t ullPix;
-  Tallies tallies;
+  Counts counts;
   mpz_t mpzOffset;   // offset of the next chunk's first candidate
+  mpz_t mpzNext;     // the next chunk's first candidate, LB + offset + 1
+  mpz_t mpzDecade;   // the next power of ten whose counts are due
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
   mpz_t mpzN;        // a reported candidate
 };
 
-// Merges the next chunk: its progress lines, then its counts, or the report
-// that stopped it.  Returns 1 after a report, -1 after a report that could
-// not be written.
+// Records the decades the merge has passed: every power of ten in
+// (LB, UB] below the next candidate.  The prime 2 is counted from the start
+// but lies above 10^0.
+void vPassDecades(const Interval* pI, Merged* m) {
+  while (mpz_cmp(m->mpzDecade, pI->mpzUB) <= 0 && mpz_cmp(m->mpzDecade, m->mpzNext) < 0) {
+    Decade d;
+    d.strX.resize(mpz_sizeinbase(m->mpzDecade, 10) + 1);
+    mpz_get_str(&d.strX[0], 10, m->mpzDecade);
+    d.strX.resize(std::strlen(d.strX.c_str()));
+    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(m->mpzDecade, 2) < 0);
+    d.tallies = m->counts.tallies;
+    m->counts.vecDecades.push_back(d);
+    mpz_mul_ui(m->mpzDecade, m->mpzDecade, 10);
+  }
+}
+
+// Adds the first nCandidates candidates of a chunk to the merged counts and
+// its rows to the list (a report's candidate ends the chunk, and its row,
+// when it has one, the list).
+void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* m) {
+  m->counts.ullPix += c->ullPix;
+  for (int iTest = 0; iTest < kTests; ++iTest)
+    m->counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
+  m->counts.ullCandidates += nCandidates;
+  FILE* fpList = pScan->pRecords ? pScan->pRecords->fpList : nullptr;
+  if (fpList)
+    for (const auto& row : c->rows) {
+      mpz_add_ui(m->mpzN, c->mpzFirst, 2 * static_cast<unsigned long>(row.first));
+      vWriteListRow(fpList, m->mpzN, &row.second);
+    }
+  mpz_add_ui(m->mpzOffset, m->mpzOffset, 2 * static_cast<unsigned long>(nCandidates));
+  mpz_add_ui(m->mpzNext, m->mpzNext, 2 * static_cast<unsigned long>(nCandidates));
+}
+
+// Merges the next chunk: its progress lines, then its counts, or the
+// counts up to the report that stopped it and the report.  Returns 1 after
+// a report, -1 after a report that could not be written.
 int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
   const Interval* pI = pScan->pInterval;
   const bool bReport = c->iJudged != kJudgedTallied;
@@ -232,22 +290,17 @@ int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
     if (pScan->bQuiet) break;
     if (bReport && p.ulAt > c->ulAt) break;
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(p.ulAt));
-    vProgressLine(pScan->fpErr, pI, m->mpzPoint, m->mpzDisplay, m->ullPix + p.ullPixBefore,
-                  pScan->lfT0);
+    vProgressLine(pScan->fpErr, pI, m->mpzPoint, m->mpzDisplay,
+                  m->counts.ullPix + p.ullPixBefore, pScan->lfT0);
   }
-  if (bReport) {
-    mpz_add_ui(m->mpzN, c->mpzFirst, 2 * static_cast<unsigned long>(c->ulAt));
-    mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(c->ulAt));
-    Tallies unused = {};
-    std::clearerr(pScan->fpErr);
-    iJudgeVerdicts(&c->verdicts, &unused, m->mpzN, m->mpzPoint, pScan->szArg1, pScan->fpErr);
-    return iCheckWritten(pScan->fpErr, "standard error") ? -1 : 1;
-  }
-  m->ullPix += c->ullPix;
-  for (int iTest = 0; iTest < kTests; ++iTest)
-    m->tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
-  mpz_add_ui(m->mpzOffset, m->mpzOffset, 2 * static_cast<unsigned long>(c->ulCount));
-  return 0;
+  vAddChunk(pScan, c, bReport ? c->ulAt : c->ulCount, m);
+  vPassDecades(pI, m);
+  if (!bReport) return 0;
+  // m->mpzNext and m->mpzOffset are the reported candidate's now.
+  Tallies unused = {};
+  std::clearerr(pScan->fpErr);
+  iJudgeVerdicts(&c->verdicts, &unused, m->mpzNext, m->mpzOffset, pScan->szArg1, pScan->fpErr);
+  return iCheckWritten(pScan->fpErr, "standard error") ? -1 : 1;
 }
 
 // Starts the workers with the survey's signals blocked, so that none of
@@ -296,13 +349,74 @@ int iWorkerCount(const char* szThreads) {
 Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
                FILE* fpErr, double lfT0) {
   static const volatile std::sig_atomic_t kNoSignal = 0;
-  Scan scan = {pInterval, szArg1,           iWorkers, fpOut, fpErr, lfT0,
-               &kNoSignal, pInterval->ulPix, {},       false};
+  Scan scan;
+  scan.pInterval = pInterval;
+  scan.szArg1 = szArg1;
+  scan.iWorkers = iWorkers;
+  scan.fpOut = fpOut;
+  scan.fpErr = fpErr;
+  scan.lfT0 = lfT0;
+  scan.piSignal = &kNoSignal;
+  scan.start.ullPix = pInterval->ulPix;
+  scan.bQuiet = false;
+  scan.pRecords = nullptr;
   return scan;
 }
 
+namespace {
+
+// The records of the run's end: the checkpoint (finished unless
+// interrupted) and the JSON summary.  Returns 1 when one of them could not
+// be written.
+int iRecordEnd(const Scan* pScan, const Merged* m, Ending iEnding,
+               const Counterexample* pCounterexample) {
+  const Records* pR = pScan->pRecords;
+  const double lfSeconds = lfSeconds2() - pScan->lfT0;
+  int iFailed = 0;
+  if (!pR->strCheckpoint.empty()) {
+    // A finished run's checkpoint says so; the next start prints the same
+    // end again (the report's candidate is judged once more).
+    uint64_t ullListLength = 0;
+    if (pR->fpList) {
+      iFailed |= iCheckWritten(pR->fpList, "the list file");
+      ullListLength = static_cast<uint64_t>(std::ftell(pR->fpList));
+    }
+    iFailed |= iWriteCheckpoint(pScan, m->counts, m->mpzNext, iEnding, ullListLength, lfSeconds);
+  }
+  if (!pR->strJson.empty()) {
+    Counts counts = m->counts;
+    if (pCounterexample) {
+      // The JSON counts include the reported candidate: its row is the
+      // list's last.
+      ++counts.ullCandidates;
+      counts.ullPix += pCounterexample->verdicts.iReference != 0;
+      vTallyVerdicts(&pCounterexample->verdicts, &counts.tallies);
+    }
+    iFailed |= iWriteJson(pScan, counts, iEnding, pCounterexample, lfSeconds);
+  }
+  return iFailed;
+}
+
+// Writes a checkpoint of the merged position while the run goes on.
+int iRecordProgress(const Scan* pScan, const Merged* m) {
+  const Records* pR = pScan->pRecords;
+  uint64_t ullListLength = 0;
+  int iFailed = 0;
+  if (pR->fpList) {
+    // Every row below the position is on disk before the checkpoint says so.
+    iFailed |= iCheckWritten(pR->fpList, "the list file");
+    fsync(fileno(pR->fpList));
+    ullListLength = static_cast<uint64_t>(std::ftell(pR->fpList));
+  }
+  return iFailed | iWriteCheckpoint(pScan, m->counts, m->mpzNext, kEndRunning, ullListLength,
+                                    lfSeconds2() - pScan->lfT0);
+}
+
+}  // namespace
+
 int iRunScan(const Scan* pScan) {
   const Interval* pInterval = pScan->pInterval;
+  const Records* pRecords = pScan->pRecords;
   const bool bThreads = pScan->iWorkers > 1;
   // Built once here, the table is only read by the workers.
   if (bThreads) vGenPrimes16();
@@ -313,6 +427,7 @@ int iRunScan(const Scan* pScan) {
   mpz_init_set(s.mpzNext, pInterval->mpzFirst);
   mpz_init_set(s.mpzNextOffset, pInterval->mpzOffset);
   mpz_init(s.mpzLeft);
+  mpz_init_set_ui(s.mpzCut, 1);
   // A short interval is cut finer, so that every worker gets some chunks.
   s.ulChunk = ulChunkFor(pInterval->mpzUB);
   if (mpz_cmp(pInterval->mpzFirst, pInterval->mpzUB) <= 0) {
@@ -325,12 +440,19 @@ int iRunScan(const Scan* pScan) {
   }
 
   Merged m;
-  m.ullPix = pScan->ullPixStart;
-  m.tallies = pScan->talliesStart;
+  m.counts = pScan->start;
   mpz_init_set(m.mpzOffset, pInterval->mpzOffset);
+  mpz_init2(m.mpzNext, pInterval->ulBits);
+  mpz_set(m.mpzNext, pInterval->mpzFirst);
+  // The first power of ten above LB (and above the last decade of the
+  // counts the run resumes from).
+  mpz_init_set_ui(m.mpzDecade, 1);
+  while (mpz_cmp(m.mpzDecade, pInterval->mpzLB) <= 0) mpz_mul_ui(m.mpzDecade, m.mpzDecade, 10);
+  for (size_t i = 0; i < m.counts.vecDecades.size(); ++i) mpz_mul_ui(m.mpzDecade, m.mpzDecade, 10);
   mpz_init2(m.mpzPoint, 64);
   mpz_init2(m.mpzDisplay, 64);
   mpz_init2(m.mpzN, pInterval->ulBits);
+  vPassDecades(pInterval, &m);
 
   std::vector<std::thread> threads;
   std::unique_ptr<Work> pOwnWork;  // the main thread's integers when it tests chunks
@@ -343,9 +465,14 @@ int iRunScan(const Scan* pScan) {
     pOwnWork.reset(new Work(pInterval->ulBits));
   }
 
-  // -1 while the scan goes on; then 0 (summary or report) or the signal.
+  const bool bCheckpoints = pRecords && !pRecords->strCheckpoint.empty();
+  double lfLastCheckpoint = lfSeconds2();
+  // -1 while the scan goes on; then 0 (summary or report), 1 (a write
+  // failed) or the signal.
   int iStatus = -1;
   bool bSummary = false;
+  const Chunk* pReported = nullptr;
+  std::unique_ptr<Chunk> pReportChunk;
   std::unique_lock<std::mutex> lock(s.mtx);
   while (iStatus < 0) {
     if (*pScan->piSignal) {
@@ -356,7 +483,14 @@ int iRunScan(const Scan* pScan) {
       lock.unlock();
       s.cvRoom.notify_one();
       const int iMerged = iMergeChunk(pScan, pChunk.get(), &m);
-      if (iMerged) iStatus = iMerged > 0 ? 0 : 1;
+      if (iMerged) {
+        iStatus = iMerged > 0 ? 0 : 1;
+        pReportChunk = std::move(pChunk);
+        pReported = pReportChunk.get();
+      } else if (bCheckpoints && lfSeconds2() - lfLastCheckpoint >= pRecords->lfCheckpointEvery) {
+        if (iRecordProgress(pScan, &m)) iStatus = 1;
+        lfLastCheckpoint = lfSeconds2();
+      }
       pChunk.reset();
       lock.lock();
     } else if (s.queue.empty() && mpz_cmp(s.mpzNext, pInterval->mpzUB) > 0) {
@@ -379,15 +513,36 @@ int iRunScan(const Scan* pScan) {
   for (std::thread& t : threads) t.join();
   s.queue.clear();
 
+  const bool bJsonOut = pRecords && pRecords->strJson == "-";
   if (bSummary) {
-    vSummary(pScan->fpOut, pScan->fpErr, pInterval, m.mpzOffset, m.ullPix, &m.tallies,
-             pScan->lfT0);
-    if (iCheckWritten(pScan->fpOut, "standard output")) iStatus = 1;
+    if (bJsonOut) {
+      vClearLine(pScan->fpErr);  // the JSON summary stands in for the text
+    } else {
+      vSummary(pScan->fpOut, pScan->fpErr, pInterval, m.mpzOffset, m.counts.ullPix,
+               &m.counts.tallies, pScan->lfT0);
+      if (iCheckWritten(pScan->fpOut, "standard output")) iStatus = 1;
+    }
+  }
+  if (pRecords) {
+    Counterexample ce;
+    Ending iEnding = bSummary ? kEndComplete : kEndInterrupted;
+    if (pReported) {
+      iEnding = kEndCounterexample;
+      ce.strN.resize(mpz_sizeinbase(m.mpzNext, 10) + 2);
+      mpz_get_str(&ce.strN[0], 10, m.mpzNext);
+      ce.strN.resize(std::strlen(ce.strN.c_str()));
+      ce.chReport = pReported->iJudged == kJudgedReportA ? 'A' : 'B';
+      ce.verdicts = pReported->verdicts;
+    }
+    if (iRecordEnd(pScan, &m, iEnding, pReported ? &ce : nullptr)) iStatus = 1;
   }
   mpz_clear(s.mpzNext);
   mpz_clear(s.mpzNextOffset);
   mpz_clear(s.mpzLeft);
+  mpz_clear(s.mpzCut);
   mpz_clear(m.mpzOffset);
+  mpz_clear(m.mpzNext);
+  mpz_clear(m.mpzDecade);
   mpz_clear(m.mpzPoint);
   mpz_clear(m.mpzDisplay);
   mpz_clear(m.mpzN);

@@ -304,9 +304,9 @@ TEST_F(DriverWorkers, CountsPass2To32InTheScanAndTheMerge) {
   for (int iWorkers : {1, 4}) {
     MemStream out, err;
     Scan scan = scanFresh(&in, kArgs[0], iWorkers, out.fp, err.fp, 0);
-    scan.ullPixStart = kNear + in.ulPix;
-    for (uint64_t& ull : scan.talliesStart.aullCount) ull = kNear;
-    scan.talliesStart.aullCount[kBPSW] = 0;
+    scan.start.ullPix = kNear + in.ulPix;
+    for (uint64_t& ull : scan.start.tallies.aullCount) ull = kNear;
+    scan.start.tallies.aullCount[kBPSW] = 0;
     ASSERT_EQ(iRunScan(&scan), 0);
     EXPECT_EQ(maskTime(out.text()),
               "\r LB=0   UB=100000   Pix=4294976872   T=# sec\n"
