@@ -25,8 +25,8 @@ const char* const kLabels[] = {"Fermat (base 2)", "Miller-Rabin (base 2)", "Luca
                                "Standard Baillie-PSW", "Strong Baillie-PSW"};
 const char* const kColumns[] = {"fermat2", "mr2", "ls", "sls", "xsl3", "bpsw", "sbpsw"};
 const char kListHeader[] = "n\tfermat2\tmr2\tls\tsls\txsl3\tbpsw\tsbpsw";
-const char kVersion[] = "quorvel 2009.06.08.0500";
-const char kGmpVersion[] = "6.3.0";
+const char kVersion[] = "2009.06.08";
+const char kGmpVersion[] = "6.2.1";
 
 using Counts = std::array<uint64_t, 7>;  // the tallies in the list's column order
 
@@ -108,18 +108,20 @@ std::string szPlanLine(int i, long long llLB, long long llUB,
          ".err; s=$?; echo $s >" + name + ".status; (exit $s)\n";
 }
 
-// The words of a part's command line, as its plan line runs it.
-std::vector<std::string> partWords(int i, const Part& p) {
+// The arguments a part's list and JSON name: its plan line's file options
+// and bounds.
+std::vector<std::string> partIdentity(int i, const Part& p) {
   const std::string name = "parts/part-000" + std::to_string(i);
-  return {"quorvel", "--list=" + name + ".list", "--json=" + name + ".json",
-          std::to_string(p.llLB), std::to_string(p.llUB)};
+  return {"--list=" + name + ".list", "--json=" + name + ".json", std::to_string(p.llLB),
+          std::to_string(p.llUB)};
 }
 
-std::string szListComments(const std::vector<std::string>& words, long long llLB,
+std::string szListComments(const std::vector<std::string>& identity, long long llLB,
                            long long llUB) {
-  std::string s = std::string("# ") + kVersion + "\n# GMP " + kGmpVersion + "\n# command line:";
-  for (const auto& w : words) s += " " + w;
-  return s + "\n# LB=" + std::to_string(llLB) + " UB=" + std::to_string(llUB) + "\n" +
+  std::string s = std::string("# quorvel ") + kVersion + "\n# GMP " + kGmpVersion +
+                  "\n# arguments:";
+  for (const auto& w : identity) s += " " + w;
+  return s + "\n# lb: " + std::to_string(llLB) + "\n# ub: " + std::to_string(llUB) + "\n" +
          kListHeader + "\n";
 }
 
@@ -130,13 +132,13 @@ std::string szListRows(long long llLB, long long llUB) {
   return s;
 }
 
-json partJson(const std::vector<std::string>& words, const Part& p) {
+json partJson(const std::vector<std::string>& identity, const Part& p) {
   json decades = json::array();
   for (const auto& d : p.decades)
     decades.push_back({{"x", d.szX}, {"pix", d.ullPix}, {"tallies", tallies(d.tallies)}});
   return {{"version", kVersion},
           {"gmp_version", kGmpVersion},
-          {"arguments", std::vector<std::string>(words.begin() + 1, words.end())},
+          {"arguments", identity},
           {"lb", std::to_string(p.llLB)},
           {"ub", std::to_string(p.llUB)},
           {"candidates", llCandidates(p.llLB, p.llUB)},
@@ -171,9 +173,9 @@ class DriverMerge : public qvtest::ScriptTest {
       vWrite(name + ".err", "\n");
       vWrite(name + ".status", "0\n");
       if (!options.empty()) {
-        vWrite(name + ".list", szListComments(partWords(i, p), p.llLB, p.llUB) +
+        vWrite(name + ".list", szListComments(partIdentity(i, p), p.llLB, p.llUB) +
                                    szListRows(p.llLB, p.llUB));
-        vWrite(name + ".json", partJson(partWords(i, p), p).dump(2) + "\n");
+        vWrite(name + ".json", partJson(partIdentity(i, p), p).dump(2) + "\n");
       }
     }
     vWrite(dir + "/plan", plan);
@@ -215,8 +217,7 @@ TEST_F(DriverMerge, SumsCountsPastTwoToThe32Exactly) {
 
 TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   vWriteParts(kTenThousand, {"list", "json"}, "10000");
-  const std::vector<std::string> whole = {"quorvel", "--list=all.list", "--json=all.json",
-                                          "10000"};
+  const std::vector<std::string> whole = {"--list=all.list", "--json=all.json", "10000"};
   const Counts kWholeTallies = {22, 5, 9, 2, 2, 0, 0};
   Shell m = merge({"--list=all.list", "--json=all.json"});
   ASSERT_EQ(m.iExit, 0) << m.err;
@@ -246,8 +247,8 @@ TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   vWrite(name + ".out", "\n");
   vWrite(name + ".err", "\n\r 5003 = 5001 + 2 appears to be an mpz_spsp13 pseudoprime.\n"
                         "  MPZ13=1  BPSW=0  SBPSW=0\n Fermat2=1  MR2=1  LS=0  SLS=0    XSL(3)=0");
-  vWrite(name + ".list", szListComments(partWords(3, kTenThousand[2]), 5001, 10000));
-  json report = partJson(partWords(3, kTenThousand[2]), {5001, 10000, 0, {}, "0.125", {}});
+  vWrite(name + ".list", szListComments(partIdentity(3, kTenThousand[2]), 5001, 10000));
+  json report = partJson(partIdentity(3, kTenThousand[2]), {5001, 10000, 0, {}, "0.125", {}});
   report["status"] = "counterexample";
   report["candidates"] = 1;
   report["counterexample"] = {{"n", "5003"}, {"report", "A"}};
