@@ -299,7 +299,7 @@ int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& s
   uint64_t ullPixBelow = 0;
   for (const Decade& d : c.vecDecades) {
     if (!bGood) break;
-    bGood = d.strX.size() >= 2 && d.strX[0] == '1' &&
+    bGood = !d.strX.empty() && d.strX[0] == '1' &&
             d.strX.find_first_not_of('0', 1) == std::string::npos &&
             mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && mpz_cmp(mpzX, mpzBelow) > 0 &&
             mpz_cmp(mpzX, mpzNext) < 0 && mpz_cmp(mpzX, pInterval->mpzUB) <= 0 &&

@@ -80,7 +80,7 @@ Run* pRunOnce() {
 }
 
 bool bTenPower(const std::string& s) {
-  if (s.size() < 2 || s[0] != '1') return false;
+  if (s.empty() || s[0] != '1') return false;
   for (size_t i = 1; i < s.size(); ++i)
     if (s[i] != '0') return false;
   return true;
