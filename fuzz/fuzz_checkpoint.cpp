@@ -31,8 +31,11 @@
 
 namespace {
 
-void vCheck(bool bHolds) {
-  if (!bHolds) std::abort();
+// A failed check names its line, so a finding says which property broke.
+void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
+  if (bHolds) return;
+  std::fprintf(stderr, "%s:%d: check failed\n", __FILE__, iLine);
+  std::abort();
 }
 
 uint32_t ulCrc32(const std::string& str) {

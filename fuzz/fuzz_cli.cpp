@@ -10,7 +10,8 @@
 // infinity or NaN is fatal by design.
 //
 // Checked, besides the absence of any sanitizer report:
-//  - a refusal comes with a message; an accepted command line keeps its
+//  - a refusal comes with a message; --help and --version read no bound;
+//    any other accepted command line keeps its
 //    positional texts in order, each one of the arguments, and a bound
 //    read other than as typed is the canonical decimal of the plain
 //    evaluator's value of the text, which evaluates without error;
@@ -28,6 +29,7 @@
 //    it is the fallback 10000; the capacity is a positive multiple of 32.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,8 +43,11 @@
 
 namespace {
 
-void vCheck(bool bHolds) {
-  if (!bHolds) std::abort();
+// A failed check names its line, so a finding says which property broke.
+void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
+  if (bHolds) return;
+  std::fprintf(stderr, "%s:%d: check failed\n", __FILE__, iLine);
+  std::abort();
 }
 
 // Whether vReadBound would read szText without the fatal path.
@@ -109,6 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (quorvel::iParseCommandLine(static_cast<int>(vecGiven.size()), vecGiven.data(), &options,
                                  strMessage) != 0) {
     vCheck(!strMessage.empty());
+    return 0;
+  }
+  // --help and --version print and exit: the bounds are not read then.
+  if (options.bHelp || options.bVersion) {
+    vCheck(options.vecStrRead.empty());
     return 0;
   }
   vCheck(options.vecStrRead.size() == options.vecStrTyped.size());

@@ -8,7 +8,9 @@
 // Checked, besides the sanitizers (a width outside the range of an int must
 // not reach the conversion):
 //  - the width is at most 1024; a COLUMNS of plain decimal digits gives its
-//    value up to 1024; unset (standard error is no terminal here) gives 80;
+//    value up to 1024, and 80 beyond the range of an int (such a value says
+//    nothing about the console); unset (standard error is no terminal
+//    here) gives 80;
 //  - the line clear is flush, CR, width - 1 blanks when the width is above
 //    1, CR, and nothing else;
 //  - the worker count lies in [1, 1024]: a text of decimal digits only gives
@@ -23,21 +25,26 @@
 
 namespace {
 
-void vCheck(bool bHolds) {
-  if (!bHolds) std::abort();
+// A failed check names its line, so a finding says which property broke.
+void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
+  if (bHolds) return;
+  std::fprintf(stderr, "%s:%d: check failed\n", __FILE__, iLine);
+  std::abort();
 }
 
-// The value of a text of decimal digits only, saturated at 100000; -1 for
-// any other text (empty included).
-long lDigitsValue(const std::string& s) {
+constexpr long long kBeyondInt = 1ll << 40;
+
+// The value of a text of decimal digits only, saturated at kBeyondInt; -1
+// for any other text (empty included).
+long long llDigitsValue(const std::string& s) {
   if (s.empty()) return -1;
-  long l = 0;
+  long long ll = 0;
   for (char ch : s) {
     if (ch < '0' || ch > '9') return -1;
-    l = l * 10 + (ch - '0');
-    if (l > 100000) l = 100000;
+    ll = ll * 10 + (ch - '0');
+    if (ll > kBeyondInt) ll = kBeyondInt;
   }
-  return l;
+  return ll;
 }
 
 }  // namespace
@@ -57,11 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int iWidth = quorvel::iConsoleWidth();
   vCheck(iWidth <= quorvel::kMaxConsoleWidth);
-  const long lColumns = lDigitsValue(sColumns);
-  if (data[0] & 1) {
+  const long long llColumns = llDigitsValue(sColumns);
+  if (data[0] & 1 || llColumns > INT32_MAX) {
     vCheck(iWidth == 80);
-  } else if (lColumns >= 0) {
-    vCheck(iWidth == (lColumns > 1024 ? 1024 : lColumns));
+  } else if (llColumns >= 0) {
+    vCheck(iWidth == (llColumns > 1024 ? 1024 : llColumns));
   }
 
   char* pchBuf = nullptr;
@@ -74,13 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vCheck(sClear == "\r" + std::string(iWidth > 1 ? iWidth - 1 : 0, ' ') + "\r");
 
   const int iWorkers = quorvel::iWorkerCount(sThreads.c_str());
-  const long lThreads = lDigitsValue(sThreads);
-  if (lThreads < 0) {
+  const long long llThreads = llDigitsValue(sThreads);
+  if (llThreads < 0) {
     vCheck(iWorkers == 1);
-  } else if (lThreads == 0) {
+  } else if (llThreads == 0) {
     vCheck(iWorkers == quorvel::iAvailableCores());
   } else {
-    vCheck(iWorkers == (lThreads > 1024 ? 1024 : lThreads));
+    vCheck(iWorkers == (llThreads > 1024 ? 1024 : llThreads));
   }
   return 0;
 }

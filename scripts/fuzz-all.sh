@@ -24,10 +24,10 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-600}
 JOBS=${2:-3}
-BUILD=${FUZZ_BUILD:-build-fuzz}
-PLAIN=${QUORVEL_BUILD:-build}
+BUILD=$(realpath -m "${FUZZ_BUILD:-build-fuzz}")
+PLAIN=$(realpath -m "${QUORVEL_BUILD:-build}")
 STAMP=$(date -u +%Y%m%dT%H%M%SZ)
-OUT=${FUZZ_OUT:-$BUILD/runs/$STAMP}
+OUT=$(realpath -m "${FUZZ_OUT:-$BUILD/runs/$STAMP}")
 DOC=docs/reliability.md
 
 # Targets whose inputs may ask for unbounded work, and their extra flags.
@@ -51,9 +51,13 @@ mkdir -p "$OUT"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# 1234567 -> 1,234,567
+commas() { sed -E ':a; s/([0-9])([0-9]{3})($|,)/\1,\2\3/; ta' <<<"$1"; }
+
 run_target() {
   local name=$1 dir="$OUT/$1"
-  local seeds="fuzz/corpus/${name#fuzz_}"
+  # Absolute paths: fuzz_xopen works in a directory tree of its own.
+  local seeds="$PWD/fuzz/corpus/${name#fuzz_}"
   mkdir -p "$dir/corpus" "$dir/findings"
   # shellcheck disable=SC2046
   "$BUILD/fuzz/$name" $(fork_flags "$name") -max_total_time="$SECONDS_EACH" \
@@ -89,7 +93,7 @@ rows=$(mktemp)
 for job in "${ORDER[@]}"; do
   dir="$OUT/$job"
   if [ "$job" = merge_fuzz ]; then
-    line=$(grep -E '^merge_fuzz: ' "$dir/log" | tail -1 || true)
+    line=$(grep -E '^merge_fuzz: ' "$dir/log" | tail -1) || true
     execs=$(sed -nE 's/.* ([0-9]+) cases.*/\1/p' <<<"$line")
     cov=$(sed -nE 's/.* ([0-9]+\/[0-9]+) lines.*/\1/p' <<<"$line")
     bad=$(sed -nE 's/.* ([0-9]+) faults.*/\1/p' <<<"$line")
@@ -97,14 +101,15 @@ for job in "${ORDER[@]}"; do
     elif [ "$bad" = 0 ]; then result="clean"
     else result="$bad faults (inputs in findings/)"; faults=1; fi
     printf '| `tests/merge_fuzz.py` (`quorvel-merge`) | %s | %s lines of quorvel-merge | %s |\n' \
-      "$(printf "%'d" "${execs:-0}")" "${cov:-?}" "$result" >>"$rows"
+      "$(commas "${execs:-0}")" "${cov:-?}" "$result" >>"$rows"
     continue
   fi
   log="$dir/log"
-  execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1)
+  execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1) || true
   # Fork mode prints no final stats: its last status line counts every child.
-  [ -z "$execs" ] && execs=$(sed -nE 's/^#([0-9]+):? .*cov: .*/\1/p' "$log" | tail -1)
-  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 | sed -E 's/cov: ([0-9]+) ft: ([0-9]+)/\1 \/ \2/')
+  [ -z "$execs" ] && { execs=$(sed -nE 's/^#([0-9]+):? .*cov: .*/\1/p' "$log" | tail -1) || true; }
+  cov=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 |
+        sed -E 's/cov: ([0-9]+) ft: ([0-9]+)/\1 \/ \2/') || true
   crashes=$(find "$dir/findings" -name 'crash-*' -o -name 'leak-*' -o -name 'deadly-*' | wc -l)
   timeouts=$(find "$dir/findings" -name 'timeout-*' | wc -l)
   ooms=$(find "$dir/findings" -name 'oom-*' | wc -l)
@@ -119,7 +124,7 @@ for job in "${ORDER[@]}"; do
   else
     result="clean"
   fi
-  printf '| `%s`%s | %s | %s | %s |\n' "$job" "$mode" "$(printf "%'d" "${execs:-0}")" \
+  printf '| `%s`%s | %s | %s | %s |\n' "$job" "$mode" "$(commas "${execs:-0}")" \
     "${cov:-?}" "$result" >>"$rows"
 done
 
