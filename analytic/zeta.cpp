@@ -13,7 +13,9 @@
 
 #include "analytic/zeta_table.h"
 #include "numerics.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

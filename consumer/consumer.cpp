@@ -1,6 +1,6 @@
 // consumer.cpp - the smallest program on the installed library: it checks
 // a few verdicts of the primality tests and prints one line.
-#include <quorvel/quorvel.h>
+#include <quorvel.h>
 
 #include <cstdio>
 

@@ -10,10 +10,12 @@
 #include "driver/driver.h"
 
 #include "numerics.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
 
 #include <cmath>
 #include <cstring>
+
+using quorvel::vFatal;
 
 namespace {
 

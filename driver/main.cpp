@@ -35,6 +35,7 @@ void vAtExit() { std::fputc('\n', stdout); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  vSetGmpAllocators();  // out of memory: the fatal message and status 1, not SIGABRT
   // Every time shown includes these 0.5 ms, so even a run too short to
   // measure shows T=0.001.
   double lfT0 = lfSeconds2() - 0.00050001;

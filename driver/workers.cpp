@@ -25,7 +25,7 @@
 #include "driver/driver.h"
 
 #include "primality/small_primes.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
 
 #include <atomic>
 #include <chrono>
@@ -39,6 +39,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+using quorvel::vFatal;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  vSetGmpAllocators();
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s RECORD-FILE\n", argv[0]);
     return 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  vSetGmpAllocators();
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s LB UB  (0 <= LB <= UB < 2^32)\n", argv[0]);
     return 1;

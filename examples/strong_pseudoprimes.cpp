@@ -6,6 +6,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+  vSetGmpAllocators();
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s LB UB\n", argv[0]);
     return 1;

@@ -13,9 +13,7 @@
 
 #include "expr/expr_internal.h"
 
-gmp_randstate_t rstate;
-int iRandomStateSet = 0;
-
+namespace quorvel {
 namespace {
 
 // One pending evaluation: pNode into pDest, exactly when pMod is null,
@@ -47,13 +45,15 @@ void vPush(FrameStack& st, const expr_node* pNode, mpz_ptr pDest, mpz_srcptr pMo
 // so meeting one means the tree is corrupt.
 int iOperands(int iOp) {
   switch (iOp) {
-    case 1:
+    case kOpLiteral:
       return 0;
-    case 2: case 3: case 17: case 21: case 23: case 25: case 26: case 27:
-    case 28: case 29: case 30: case 31:
+    case kOpNegate: case kOpComplement: case kOpPopCount: case kOpSqrt:
+    case kOpFactorial: case kOpLog2: case kOpFermat: case kOpMersenne:
+    case kOpFibonacci: case kOpRandom: case kOpNextPrime: case kOpPrimorial:
       return 1;
-    case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
-    case 13: case 14: case 18: case 19: case 20: case 22: case 24:
+    case kOpAdd: case kOpSubtract: case kOpMultiply: case kOpDivide: case kOpMod:
+    case kOpRemainder: case kOpInverse: case kOpPower: case kOpAnd: case kOpIor:
+    case kOpXor: case kOpHamDist: case kOpGcd: case kOpLcm: case kOpRoot: case kOpLog:
       return 2;
   }
   std::abort();
@@ -62,7 +62,7 @@ int iOperands(int iOp) {
 // One step of an exact evaluation; true when the value is in f.pDest.
 bool bStepExact(FrameStack& st, Frame& f) {
   const expr_node* n = f.pNode;
-  if (n->op == 8) {
+  if (n->op == kOpMod) {
     // a mod m: m first, then a reduced modulo |m| all the way down.
     if (f.iStep == 0) {
       f.iStep = 1;
@@ -81,7 +81,7 @@ bool bStepExact(FrameStack& st, Frame& f) {
     }
     return true;
   }
-  if (n->op == 9 && n->opnd.lhs->op == 11) {
+  if (n->op == kOpRemainder && n->opnd.lhs->op == kOpPower) {
     // (base^e) rem m is the modular power, negated for negative m; the
     // power itself is never built.
     const expr_node* pPower = n->opnd.lhs;
@@ -125,30 +125,25 @@ bool bStepReduced(FrameStack& st, Frame& f) {
   mpz_ptr r = f.pDest;
   mpz_srcptr m = f.pMod;
   switch (n->op) {
-    case 4:
-    case 5:
-    case 6:
+    case kOpAdd:
+    case kOpSubtract:
+    case kOpMultiply:
       switch (f.iStep++) {
         case 0: vPush(st, n->opnd.lhs, r, m); return false;
         case 1: vPush(st, n->opnd.rhs, f.b, m); return false;
       }
-      // A bounded evaluation books the product and its reduction at about
-      // three times the modulus size, a sum or difference at its size.
-      if (bBudgetActive()) {
-        const double lfSize = static_cast<double>(mpz_sizeinbase(m, 2));
-        if (bBudgetRefuses(r, lfSize, n->op == 6 ? 3 * lfSize : lfSize)) {
-          mpz_mod(r, r, m);  // the 1 of a refusal, in range also for m = 1
-          return true;
-        }
+      if (bBudgetActive() && bRefusedReduced(n->op, r, m)) {
+        mpz_mod(r, r, m);  // the 1 of a refusal, in range also for m = 1
+        return true;
       }
       // Both operands lie in 0 .. m - 1, so one correction brings a sum or
       // a difference back into range.
-      if (n->op == 6) {
+      if (n->op == kOpMultiply) {
         mpz_mul(r, r, f.b);
         mpz_mod(r, r, m);
         return true;
       }
-      if (n->op == 4) {
+      if (n->op == kOpAdd) {
         mpz_add(r, r, f.b);
       } else {
         mpz_sub(r, r, f.b);
@@ -159,7 +154,7 @@ bool bStepReduced(FrameStack& st, Frame& f) {
         mpz_sub(r, r, m);
       }
       return true;
-    case 11:
+    case kOpPower:
       // The base reduced, the exponent exact.
       switch (f.iStep++) {
         case 0: vPush(st, n->opnd.lhs, r, m); return false;
@@ -174,10 +169,7 @@ bool bStepReduced(FrameStack& st, Frame& f) {
     return false;
   }
   // A refusal leaves the 1 of the error action, which is reduced too.
-  if (bBudgetActive()) {
-    const double lfSize = static_cast<double>(mpz_sizeinbase(r, 2) + mpz_sizeinbase(m, 2));
-    bBudgetRefuses(r, lfSize, 2 * lfSize);
-  }
+  if (bBudgetActive()) bRefusedReduced(n->op, r, m);
   mpz_mod(r, r, m);
   return true;
 }
@@ -212,3 +204,5 @@ void mpz_eval_mod_expr(mpz_t mpzResult, const expr_node* pNode, const mpz_t mpzM
   vEvaluate(mpzResult, pNode, mpzAbs);
   mpz_clear(mpzAbs);
 }
+
+}  // namespace quorvel

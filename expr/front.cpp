@@ -1,15 +1,17 @@
-// expr/front.cpp - the evaluator's entry point: cleans the text, sets up and
-// seeds the random state, parses, evaluates and releases the tree.
+// expr/front.cpp - the evaluator's entry points: cleans the text, sets up
+// and seeds the random state, parses, evaluates and releases the tree.
 #include <cstring>
 #include <string>
 
+#include "expr/eval_api.h"
 #include "expr/expr_internal.h"
 #include "util.h"
 
+namespace quorvel {
 namespace {
 
-const ExprClockSources kSystemClock = {std::time, std::clock};
-ExprClockSources s_clock = kSystemClock;
+// A leftover's first characters are enough to find it in the text.
+constexpr size_t kLeftoverShown = 20;
 
 // "**" is another spelling of "^": each one, from the left, becomes " ^".
 void vRewritePowers(std::string& s) {
@@ -21,28 +23,11 @@ void vRewritePowers(std::string& s) {
   }
 }
 
-}  // namespace
-
-uint32_t ulRandomSeed(uint32_t ulTime, uint32_t ulTicks) {
-  return ulTime * (ulTicks + 314159311u) + 1u;
-}
-
-void vSetExprClockSources(const ExprClockSources* pSources) {
-  s_clock = pSources ? *pSources : kSystemClock;
-}
-
-void vSetupRandomState() {
-  if (iRandomStateSet) gmp_randclear(rstate);
-  // GMP's default generator: linear congruential with a 128-bit size.
-  gmp_randinit_lc_2exp_size(rstate, 128);
-  iRandomStateSet = 1;
-  const uint32_t ulTime = static_cast<uint32_t>(s_clock.pfnTime(nullptr));
-  const uint32_t ulTicks = static_cast<uint32_t>(s_clock.pfnClock());
-  gmp_randseed_ui(rstate, ulRandomSeed(ulTime, ulTicks));
-}
-
-int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
+// iEvalExprMPZ, with literals strict or not; a syntax error leaves its
+// reason in g_strSyntaxError.
+int iEvaluate(mpz_t mpzResult, const char* szText, bool bStrict) {
   iGlobalError = 0;
+  g_strSyntaxError.clear();
   vSetupRandomState();
   // Non-graphic characters (blanks, tabs, line ends, controls) at both ends
   // are dropped.
@@ -51,10 +36,16 @@ int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
   sWork.resize(std::strlen(sWork.c_str()));
   vRewritePowers(sWork);
   expr_node* pTree = nullptr;
+  g_bStrictLiterals = bStrict;
   const char* pEnd = expr(sWork.c_str(), &pTree);
+  g_bStrictLiterals = false;
   int iResult = 0;
   if (pEnd != sWork.c_str() + sWork.size()) {
     // Text left over, or the mark of a syntax error.
+    if (g_strSyntaxError.empty()) {
+      g_strSyntaxError =
+          "unexpected `" + std::string(pEnd).substr(0, kLeftoverShown) + "' after the expression";
+    }
     mpz_set_ui(mpzResult, 0);
     iGlobalError = 1;
     iResult = 1;
@@ -63,4 +54,27 @@ int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
   }
   free_expr(pTree);
   return iResult;
+}
+
+}  // namespace
+
+int iEvalExprStrict(mpz_t mpzResult, const char* szText, std::string& strMessage) {
+  if (iEvaluate(mpzResult, szText, true) != 0) {
+    strMessage = g_strSyntaxError;
+    return 1;
+  }
+  // A parsed text sets the flag only through a failed operation, which
+  // also sets the message.
+  if (iGlobalError) {
+    strMessage = error;
+    return 1;
+  }
+  strMessage.clear();
+  return 0;
+}
+
+}  // namespace quorvel
+
+int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
+  return quorvel::iEvaluate(mpzResult, szText, false);
 }

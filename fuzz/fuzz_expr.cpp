@@ -1,5 +1,5 @@
 // fuzz/fuzz_expr.cpp - arbitrary text through the expression evaluator's
-// entry point iEvalExprMPZ.
+// entry points iEvalExprMPZ and quorvel::iEvalExprStrict.
 //
 // The input, cut at its first NUL, is the text.  Checked for every text:
 //  - the process survives (no stack exhaustion from nesting, no zero divisor
@@ -7,6 +7,8 @@
 //  - a syntax error (return 1) leaves the result 0 and the flag set, a
 //    parsed text (return 0) leaves the flag 0 or 1;
 //  - every evaluation error names a message;
+//  - the strict evaluation accepts only what the plain one evaluates
+//    without failure, and gives a message with every refusal;
 //  - nothing leaks (the sanitizer build's leak checker).
 // Inputs that ask for honestly huge work (a factorial of 10^9, a Mersenne
 // number of 2^32 bits) are slow, not faulty; run with a timeout and an RSS
@@ -18,6 +20,7 @@
 #include <gmp.h>
 
 #include "expr.h"
+#include "expr/eval_api.h"
 
 namespace {
 
@@ -41,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vCheck(iGlobalError == 0 || iGlobalError == 1);
     vCheck((iGlobalError == 1) == (error != nullptr));  // a message with every failure
   }
+  const bool bPlainClean = iResult == 0 && iGlobalError == 0;
+  std::string strMessage;
+  const int iStrict = quorvel::iEvalExprStrict(v, sText.c_str(), strMessage);
+  vCheck(iStrict == 0 || iStrict == 1);
+  vCheck(iStrict == 1 ? !strMessage.empty() && iGlobalError == 1 : bPlainClean && strMessage.empty());
+  if (!bPlainClean) vCheck(iStrict == 1);
   mpz_clear(v);
   return 0;
 }

@@ -11,25 +11,34 @@
 #include "gaps.h"
 
 #include "gaps/record_text.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+using quorvel::bGapLength;
+using quorvel::kMarkerFrom;
+using quorvel::lStrtol32;
+using quorvel::pchMarker;
+using quorvel::szReadLine;
+using quorvel::nTrimTrailing;
+using quorvel::vFatal;
+using quorvel::vSplitRecord;
+
 namespace {
 
-constexpr std::size_t ulFixed = 40;          // columns of the fixed fields
-constexpr int iPhysicalRead = 32000;         // fgets size: lines of up to 31999 characters
-constexpr std::size_t ulWorkBuffer = 32768;  // the reader's buffer for one physical line
+constexpr std::size_t kFixed = 40;          // columns of the fixed fields
+constexpr int kPhysicalRead = 32000;        // fgets size: lines of up to 31999 characters
+constexpr std::size_t kWorkBuffer = 32768;  // the reader's buffer for one physical line
 
 // Trims a physical line and ends it at its first marker; returns its length
 // and sets *pbMarked when a marker announced a continuation line.
-std::size_t ulTrimAndCut(char* szLine, bool* pbMarked) {
-  const std::size_t ulLen = ulTrimTrailing(szLine, std::strlen(szLine));
-  char* pchMark = pchMarker(szLine, ulLen, GAP_MARKER_FROM);
+std::size_t nTrimAndCut(char* szLine, bool* pbMarked) {
+  const std::size_t nLen = nTrimTrailing(szLine, std::strlen(szLine));
+  char* pchMark = pchMarker(szLine, nLen, kMarkerFrom);
   *pbMarked = pchMark != nullptr;
-  if (!pchMark) return ulLen;
+  if (!pchMark) return nLen;
   *pchMark = '\0';
   return pchMark - szLine;
 }
@@ -39,14 +48,14 @@ std::size_t ulTrimAndCut(char* szLine, bool* pbMarked) {
 int iRecordValid(const char* szLine) {
   // The fields are read from a copy of the fixed columns, so that no number
   // runs on into the record text.
-  static char szTemp[ulFixed + 1];
-  if (strnlen(szLine, ulFixed + 1) <= ulFixed) return 0;
-  std::memcpy(szTemp, szLine, ulFixed);
-  szTemp[ulFixed] = '\0';
+  static char szTemp[kFixed + 1];
+  if (strnlen(szLine, kFixed + 1) <= kFixed) return 0;
+  std::memcpy(szTemp, szLine, kFixed);
+  szTemp[kFixed] = '\0';
   if (!bGapLength(lStrtol32(szTemp, 0))) return 0;
   if (lStrtol32(szTemp + 20, 0) == 0 || lStrtol32(szTemp + 32, 0) <= 0) return 0;
-  for (const std::size_t ul : {7, 11, 20, 38, 39})
-    if (szTemp[ul] != ' ') return 0;
+  for (const std::size_t n : {7, 11, 20, 38, 39})
+    if (szTemp[n] != ' ') return 0;
   return 1;
 }
 
@@ -54,7 +63,7 @@ int iGetGapRec(char* szDst, FILE* fp) {
   static int iInit = 0;
   static char* szIn = nullptr;
   if (!iInit) {
-    szIn = static_cast<char*>(std::malloc(ulWorkBuffer));
+    szIn = static_cast<char*>(std::malloc(kWorkBuffer));
     if (!szIn) {
       *szDst = '\0';
       vFatal("\n ERROR: malloc failed in iGetGapRec.\n\n");
@@ -64,31 +73,31 @@ int iGetGapRec(char* szDst, FILE* fp) {
   // A line is processed whenever fgets delivers text, even a last line
   // without a line end; only a read that delivers nothing (end of input, or
   // a read error such as on a directory) ends the reading.
-  if (!std::fgets(szIn, iPhysicalRead, fp)) return -1;
+  if (!szReadLine(szIn, kPhysicalRead, fp)) return -1;
   if (!iRecordValid(szIn)) {
     std::strcpy(szDst, szIn);
     return 0;
   }
   bool bMarked = false;
-  std::size_t ulOut = ulTrimAndCut(szIn, &bMarked);
-  std::memcpy(szDst, szIn, ulOut + 1);
+  std::size_t nOut = nTrimAndCut(szIn, &bMarked);
+  std::memcpy(szDst, szIn, nOut + 1);
   while (bMarked) {
-    if (!std::fgets(szIn, iPhysicalRead, fp)) return -1;
-    const std::size_t ulLen = ulTrimAndCut(szIn, &bMarked);
+    if (!szReadLine(szIn, kPhysicalRead, fp)) return -1;
+    const std::size_t nLen = nTrimAndCut(szIn, &bMarked);
     // A continuation line of 40 columns or fewer carries no text; text
     // beyond GAP_LINE_MAX is dropped, but the record's lines are still read
     // to its end.
-    if (ulLen > ulFixed && ulOut < GAP_LINE_MAX) {
-      const std::size_t ulTake = std::min(ulLen - ulFixed, GAP_LINE_MAX - ulOut);
-      std::memcpy(szDst + ulOut, szIn + ulFixed, ulTake);
-      ulOut += ulTake;
-      szDst[ulOut] = '\0';
+    if (nLen > kFixed && nOut < GAP_LINE_MAX) {
+      const std::size_t nTake = std::min(nLen - kFixed, GAP_LINE_MAX - nOut);
+      std::memcpy(szDst + nOut, szIn + kFixed, nTake);
+      nOut += nTake;
+      szDst[nOut] = '\0';
     }
   }
   return 1;
 }
 
 void vGapCont(char* szDst, char* szRecord) {
-  const std::size_t ulLen = ulTrimTrailing(szRecord, std::strlen(szRecord));
-  vSplitRecord(szDst, szRecord, ulLen, ulFixed);
+  const std::size_t nLen = nTrimTrailing(szRecord, std::strlen(szRecord));
+  vSplitRecord(szDst, szRecord, nLen, kFixed);
 }

@@ -13,7 +13,7 @@
 #include "gaps.h"
 
 #include "expr.h"
-#include "expr/budget.h"
+#include "expr/budget_api.h"
 #include "gaps/record_text.h"
 #include "numerics.h"
 
@@ -23,15 +23,23 @@
 #include <cstring>
 #include <gmp.h>
 
+using quorvel::bGapLength;
+using quorvel::kMarkerFrom;
+using quorvel::lStrtol32;
+using quorvel::pchMarker;
+using quorvel::szReadLine;
+using quorvel::nTrimTrailing;
+using quorvel::vSplitRecord;
+
 namespace {
 
-constexpr int iPhysicalRead = 1001000;  // fgets size: lines of up to 1000999 characters
+constexpr int kPhysicalRead = 1001000;  // fgets size: lines of up to 1000999 characters
 
-// Copies the first ulWidth columns (the gap) and reads them in base 10.
-int32_t lGapColumns(const char* szLine, std::size_t ulWidth) {
+// Copies the first nWidth columns (the gap) and reads them in base 10.
+int32_t lGapColumns(const char* szLine, std::size_t nWidth) {
   static char szTemp[10];
-  std::memcpy(szTemp, szLine, ulWidth);
-  szTemp[ulWidth] = '\0';
+  std::memcpy(szTemp, szLine, nWidth);
+  szTemp[nWidth] = '\0';
   return lStrtol32(szTemp, 10);
 }
 
@@ -68,29 +76,29 @@ int iFreeLayout(char* szLine) {
   // budget: an operation the budget refuses is such a failed operation.
   int iSyntaxError = 0;
   if (iNotInteger != 0) {
-    const ExprBudgetScope budget(GAP_EXPR_MAX_BITS, GAP_EXPR_WORK_BITS);
+    const quorvel::ExprBudgetScope budget(GAP_EXPR_MAX_BITS, GAP_EXPR_WORK_BITS);
     iSyntaxError = iEvalExprMPZ(mpzN, pchNumber);
   }
   if (iSyntaxError != 0) {
     mpz_clear(mpzN);
     return 0;
   }
-  const std::size_t ulDigits = mpz_sizeinbase(mpzN, 10);  // may exceed the count by 1
+  const std::size_t nDigits = mpz_sizeinbase(mpzN, 10);  // may exceed the count by 1
   mpz_clear(mpzN);
   const long double ldGap = lGap;
   const long double ldBound = std::sqrt(ldGap) * 0.43429448190325182765L +
                               0.5L * std::log10(ldGap) + std::log10(0.122985);
-  return ldBound > static_cast<long double>(ulDigits) ? 0 : 1;
+  return ldBound > static_cast<long double>(nDigits) ? 0 : 1;
 }
 
 }  // namespace
 
 int iRecordValidExt(char* szLine) {
-  const std::size_t ulLen = std::strlen(szLine);
-  if (ulLen > 40 && bSixWideColumns(szLine) && bGapLength(lGapColumns(szLine, 6)) &&
+  const std::size_t nLen = std::strlen(szLine);
+  if (nLen > 40 && bSixWideColumns(szLine) && bGapLength(lGapColumns(szLine, 6)) &&
       lStrtol32(szLine + 32, 10) > 0)
     return GAP_LAYOUT_6;
-  if (ulLen > 46 && bNineWideColumns(szLine)) {
+  if (nLen > 46 && bNineWideColumns(szLine)) {
     if (!bGapLength(lGapColumns(szLine, 9))) return GAP_LAYOUT_NONE;
     if (lStrtol32(szLine + 37, 10) > 0) return GAP_LAYOUT_9;
   }
@@ -102,25 +110,25 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
   // too; a read that delivers nothing (end of input or a read error) ends
   // the reading with szLine empty.
   *szLine = '\0';
-  if (!std::fgets(szLine, iPhysicalRead, fp)) {
+  if (!szReadLine(szLine, kPhysicalRead, fp)) {
     *szLine = '\0';
     return GAP_LAYOUT_NONE;
   }
-  std::size_t ulLen = ulTrimTrailing(szLine, std::strlen(szLine));
+  std::size_t nLen = nTrimTrailing(szLine, std::strlen(szLine));
   const int iLayout = iRecordValidExt(szLine);
   if (iLayout == GAP_LAYOUT_NONE || iLayout == GAP_LAYOUT_FREE) return iLayout;
 
   // The text before the newest piece holds no marker at column 24 or later
   // (it was ended at its first one), so each search starts at that piece.
-  std::size_t ulSearch = GAP_MARKER_FROM;
-  while (char* pchMark = pchMarker(szLine, ulLen, ulSearch)) {
-    ulLen = std::min<std::size_t>(pchMark - szLine, GAP_LINE_MAX);
-    szLine[ulLen] = '\0';
+  std::size_t nSearch = kMarkerFrom;
+  while (char* pchMark = pchMarker(szLine, nLen, nSearch)) {
+    nLen = std::min<std::size_t>(pchMark - szLine, GAP_LINE_MAX);
+    szLine[nLen] = '\0';
     // The continuation line goes into the space after the terminator: with
     // at most GAP_LINE_MAX characters before it, a whole physical line fits
     // in GAP_BUFFER_SIZE.
-    char* szNext = szLine + ulLen + 1;
-    if (!std::fgets(szNext, iPhysicalRead, fp)) {
+    char* szNext = szLine + nLen + 1;
+    if (!szReadLine(szNext, kPhysicalRead, fp)) {
       *szLine = '\0';
       return GAP_LAYOUT_NONE;
     }
@@ -128,12 +136,12 @@ int iGetGapRecExt(char* szLine, FILE* fp) {
     while (*pchText && (static_cast<unsigned char>(*pchText) <= 32 ||
                         static_cast<unsigned char>(*pchText) >= 128))
       ++pchText;
-    const std::size_t ulText = std::strlen(pchText);
-    std::memmove(szLine + ulLen, pchText, ulText + 1);  // overlapping: moves left
-    ulSearch = ulLen;
-    ulLen = ulTrimTrailing(szLine, ulLen + ulText);
+    const std::size_t nText = std::strlen(pchText);
+    std::memmove(szLine + nLen, pchText, nText + 1);  // overlapping: moves left
+    nSearch = nLen;
+    nLen = nTrimTrailing(szLine, nLen + nText);
   }
-  if (ulLen > GAP_LINE_MAX) szLine[GAP_LINE_MAX] = '\0';
+  if (nLen > GAP_LINE_MAX) szLine[GAP_LINE_MAX] = '\0';
   return iLayout;
 }
 
@@ -143,14 +151,14 @@ void vGapContExt(char* szDst, char* szRecord) {
     *szDst = '\0';
     return;
   }
-  const std::size_t ulLen = ulTrimTrailing(szRecord, std::strlen(szRecord));
+  const std::size_t nLen = nTrimTrailing(szRecord, std::strlen(szRecord));
   // The reader never joins free-layout lines, so such a record is written
   // whole: split, it would come back as several lines.
   if (iLayout == GAP_LAYOUT_FREE) {
-    const std::size_t ulCopy = std::min(ulLen, GAP_LINE_MAX);
-    std::memcpy(szDst, szRecord, ulCopy);
-    szDst[ulCopy] = '\0';
+    const std::size_t nCopy = std::min(nLen, GAP_LINE_MAX);
+    std::memcpy(szDst, szRecord, nCopy);
+    szDst[nCopy] = '\0';
     return;
   }
-  vSplitRecord(szDst, szRecord, ulLen, iLayout == GAP_LAYOUT_9 ? 47 : 40);
+  vSplitRecord(szDst, szRecord, nLen, iLayout == GAP_LAYOUT_9 ? 47 : 40);
 }

@@ -3,6 +3,7 @@
 #ifndef QUORVEL_UTIL_H
 #define QUORVEL_UTIL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -27,6 +28,14 @@ typedef void (*QvFatalHandler)(const char* szMessage);
 // Installs pfnHandler (null: the default) for every thread; returns the
 // handler that was in force (null for the default).  Thread-safe.
 QvFatalHandler pfnSetFatalHandler(QvFatalHandler pfnHandler);
+// Installs GMP memory functions (mp_set_memory_functions) under which an
+// allocation that fails is a fatal error of the library, "\n ERROR: Cannot
+// allocate N bytes for a GMP number (out of memory).\n" (or "Cannot enlarge
+// a GMP number from N to M bytes"), instead of GMP's message and SIGABRT.
+// Blocks come from malloc as with GMP's defaults, so it may be called while
+// GMP numbers exist; call it before other threads use GMP (GMP's memory
+// functions are process-wide and unsynchronised).
+void vSetGmpAllocators();
 
 // File helpers.
 //
@@ -35,11 +44,19 @@ QvFatalHandler pfnSetFatalHandler(QvFatalHandler pfnHandler);
 // "rt" a name that does not open as given is tried as its bare name (what
 // follows the last '/') in the current directory and then in each directory
 // of PATH (entries separated by ':'); any other mode tries only the name as
-// given, so the environment never chooses where a file is written.  When
-// szFound is not null it receives the path opened, or the empty text when
-// nothing was opened, except that the bare name stays there when PATH is
-// not set; it must hold the longest path the caller expects.
+// given, so the environment never chooses where a file is written.  For
+// reading only a regular file counts as opened (a directory, a FIFO or a
+// device is passed over).  When szFound is not null it receives the path
+// opened, or the empty text when nothing was opened, except that the bare
+// name stays there when PATH is not set.  Nothing else is written there, so
+// it needs PATH_MAX (4096) bytes, or strlen(szName) + 1 if that is more.
 int __iXOpen(FILE** pfp, char* szFound, const char* szName, const char* szMode);
+// As __iXOpen, for a szFound of nFound bytes, never written past them: a
+// candidate whose path does not fit in nFound - 1 characters is passed over
+// (so nothing opens when nFound is 0), and the bare name is left only when
+// it fits.
+int __iXOpenN(FILE** pfp, char* szFound, std::size_t nFound, const char* szName,
+              const char* szMode);
 // Size in bytes of the regular file szPath; -1 when it cannot be examined,
 // is not a regular file or is 2^31 bytes or more.
 int32_t __lFile(const char* szPath);

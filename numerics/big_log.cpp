@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

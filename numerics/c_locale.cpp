@@ -1,7 +1,7 @@
 // numerics/c_locale.cpp - the C locale object behind every numeric text.
 #include "numerics/c_locale.h"
 
-#include "util/fatal.h"
+#include "util/fatal_api.h"
 
 namespace quorvel {
 

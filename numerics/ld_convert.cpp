@@ -15,7 +15,9 @@
 
 #include "numerics/c_locale.h"
 #include "numerics/ld_fields.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

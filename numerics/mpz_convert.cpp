@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "numerics/c_locale.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 // With 64-bit limbs a value below 2^64 is at most one limb, and a GMP
 // unsigned long holds any 64-bit value.

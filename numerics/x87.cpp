@@ -13,7 +13,9 @@
 #include <limits>
 
 #include "numerics/ld_fields.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "primality/selfridge.h"
 
 #include "primality.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 uint32_t ulDmax;
 

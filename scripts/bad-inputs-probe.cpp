@@ -3,10 +3,13 @@
 //
 //   probe interval ARG...   the survey's normalised interval for ARG...
 //   probe expr FILE         iEvalExprMPZ on FILE's bytes (as a C string)
+//   probe strict FILE       quorvel::iEvalExprStrict on them
 //   probe gaps FILE         FILE read to its end with iGetGapRec, then with
 //                           iGetGapRecExt: the results and the longest line
 //
-// Long numbers are shown by their first digits and their length.
+// Long numbers are shown by their first digits and their length.  GMP's
+// memory functions are the library's (vSetGmpAllocators), as in the survey
+// program, so memory running out shows as the library's fatal message.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,9 @@
 
 #include "driver/driver.h"
 #include "expr.h"
+#include "expr/eval_api.h"
 #include "gaps.h"
+#include "util.h"
 
 namespace {
 
@@ -81,6 +86,7 @@ std::string sReadAll(const char* szPath, Reader pfnRead, int iEnd, std::vector<c
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
+  vSetGmpAllocators();
   const std::string sWhat = argv[1];
   if (sWhat == "interval") {
     QvInterval interval;
@@ -97,6 +103,19 @@ int main(int argc, char** argv) {
     const int iResult = iEvalExprMPZ(mpz, sText.c_str());
     std::printf("returns %d, iGlobalError %d, value %s%s%s\n", iResult, iGlobalError,
                 sShort(mpz).c_str(), error ? ", error: " : "", error ? error : "");
+    return 0;
+  }
+  if (sWhat == "strict") {
+    const std::string sText = sReadFile(argv[2]);
+    mpz_t mpz;
+    mpz_init(mpz);
+    std::string strMessage;
+    const int iResult = quorvel::iEvalExprStrict(mpz, sText.c_str(), strMessage);
+    if (iResult == 0) {
+      std::printf("returns 0, value %s\n", sShort(mpz).c_str());
+    } else {
+      std::printf("returns 1, message: %s\n", strMessage.c_str());
+    }
     return 0;
   }
   if (sWhat == "gaps") {

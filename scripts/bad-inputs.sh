@@ -9,7 +9,9 @@
 # show the normalised interval, and the expression and record rows call the
 # library, through the small program scripts/bad-inputs-probe.cpp (compiled
 # here against BUILD_DIR/libquorvel.a).  Each run has a time limit; a row
-# that hits it says so.  Takes about a minute.
+# that hits it says so.  Random input comes from a generator with a fixed
+# seed (QUORVEL_BAD_INPUT_SEED, default 20090608), so the table reproduces.
+# Takes about two minutes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -19,6 +21,7 @@ Q="$BUILD/quorvel"
 P="$BUILD/bad-inputs-probe"
 c++ -std=c++17 -O2 -I. -Iinclude scripts/bad-inputs-probe.cpp driver/bounds.cpp \
     "$BUILD/libquorvel.a" -lgmp -o "$P" || exit 1
+SEED=${QUORVEL_BAD_INPUT_SEED:-20090608}
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 
@@ -65,10 +68,13 @@ columns() {
   row "$label" "status $status; each line clear writes ${blanks:-0} blanks between its two carriage returns"
 }
 
+# expr_row DESCRIPTION TEXT [MODE [KIB]]: the probe's line for TEXT (printf
+# escapes allowed) in MODE (expr or strict) under an address-space limit of
+# KIB kibibytes (default 4,000,000).
 expr_row() {
   printf '%b' "$2" >"$T/expr"
   local out
-  out=$(ulimit -v 4000000; timeout 60 "$P" expr "$T/expr" 2>&1)
+  out=$(ulimit -v "${4:-4000000}"; timeout 60 "$P" "${3:-expr}" "$T/expr" 2>&1)
   local status=$?
   [[ $status -eq 124 ]] && out="no result within 60 s (stopped)"
   [[ $status -ne 0 && $status -ne 124 ]] && out="$out (status $status)"
@@ -139,6 +145,20 @@ expr_row "\`2\\xff+3\` (a byte above 0x7F inside)" '2\xff+3'
 expr_row "\`\\xa0\\xa05\\xa0\` (no-break bytes around 5)" '\xa0\xa05\xa0'
 expr_row "\`\\xc3\\xa9\` (UTF-8 é)" '\xc3\xa9'
 expr_row "empty text" ''
+expr_row "\`2^(2^31)\` under \`ulimit -v 200000\` (256 MiB needed)" '2^(2^31)' expr 200000
+
+echo
+echo "### Expressions, strict (\`quorvel::iEvalExprStrict\`, the survey's bounds)"
+echo
+echo "| Text | Result |"
+echo "|---|---|"
+for t in '08' '12abc' '1e20' '2^64 + 1e6' '0x' '7mod3' '2*-3' '(3' 'x+1' '3 4' 'sqrt(-4)' '1/0' \
+         '2^4294967296' '\xc3\xa9' ''; do
+  label="\`$t\`"
+  [[ -z $t ]] && label="empty text"
+  expr_row "$label" "$t" strict
+done
+expr_row "100,000 nested parentheses around 1" "${paren}1${close}" strict
 
 echo
 echo "### Gap-record files (\`iGetGapRec\` and \`iGetGapRecExt\`, results counted)"
@@ -164,5 +184,7 @@ printf '30 2^4294967295\n' >"$T/pow"
 gaps_row "a free-layout record \`30 2^4294967295\`" "$T/pow"
 printf '30 4294967295!\n' >"$T/fact"
 gaps_row "a free-layout record \`30 4294967295!\`" "$T/fact"
-head -c 200000 /dev/urandom >"$T/random"
-gaps_row "200,000 random bytes" "$T/random"
+printf '%s\n%s\n' "$(head -c 31999 /dev/zero | tr '\0' x)$rec" "$rec" >"$T/tail"
+gaps_row "a 32,056-character line whose part beyond 31,999 characters is a record, then a record" "$T/tail"
+/usr/bin/python3 -c "import random, sys; random.seed($SEED); sys.stdout.buffer.write(random.randbytes(200000))" >"$T/random"
+gaps_row "200,000 random bytes (seed $SEED)" "$T/random"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs quorvel into a scratch prefix, then builds and runs programs
-# against the installed copy as users do: the consumer through the CMake
-# package and through pkg-config, and the examples; shows the manual page.
+# against the installed copy as users do: the consumer programs and a shared
+# object through the CMake package, the consumer through pkg-config, and the
+# examples; shows the manual page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=$(mktemp -d)
@@ -11,10 +12,13 @@ cmake -S . -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUO
 cmake --build "$work/build" -j"$(nproc)" >/dev/null
 cmake --install "$work/build" --prefix "$prefix" >/dev/null
 
-echo "== consumer through find_package(quorvel)"
+echo "== consumer programs and a shared object through find_package(quorvel)"
 cmake -S consumer -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/consumer" >/dev/null
 "$work/consumer/consumer"
+# The programs with names of their own, and the shared object (linked from
+# the installed, position-independent archive) loaded by Python's ctypes.
+(cd "$work/consumer" && ctest --output-on-failure)
 
 echo "== consumer through pkg-config"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig:$prefix/lib/x86_64-linux-gnu/pkgconfig"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "sieve.h"
-#include "util/platform.h"
+#include "util/platform_api.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 // page faults instead of a thousand.
 void* pvMallocLargePages(std::size_t nBytes) {
   void* pv = std::malloc(nBytes);
-  if (pv != nullptr && nBytes >= (std::size_t{4} << 20)) vAdviseLargePages(pv, nBytes);
+  if (pv != nullptr && nBytes >= (std::size_t{4} << 20)) quorvel::vAdviseLargePages(pv, nBytes);
   return pv;
 }
 
@@ -23,6 +23,6 @@ void* (*pvSieveAlloc)(std::size_t) = pvMallocLargePages;
 
 uint32_t __ulPhysicalMemoryAvailable() {
   // A 32-bit memory-status query saturates at 4 GiB - 1; so does this one.
-  const uint64_t ullBytes = platform().ullAvailableMemory();
+  const uint64_t ullBytes = quorvel::platform().ullAvailableMemory();
   return ullBytes > 4294967295u ? 4294967295u : static_cast<uint32_t>(ullBytes);
 }

@@ -27,7 +27,9 @@
 #include "sieve/limits.h"
 #include "sieve/memory.h"
 #include "sieve/sieve_window.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

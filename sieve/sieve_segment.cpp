@@ -29,7 +29,9 @@
 
 #include "numerics.h"
 #include "sieve/sieve_window.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
+
+using quorvel::vFatal;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "expr/budget.h"
+#include "expr/budget_api.h"
 #include "expr/expr_internal.h"
 
 namespace {
@@ -39,7 +39,7 @@ Outcome oEval(const char* szText) {
 }
 
 Outcome oBounded(const char* szText) {
-  const ExprBudgetScope budget(kMax, kWork);
+  const quorvel::ExprBudgetScope budget(kMax, kWork);
   return oEval(szText);
 }
 
@@ -54,7 +54,7 @@ TEST(ExprBudget, RefusesOversizedResultsBeforeComputing) {
     const Outcome o = oBounded(sz);
     EXPECT_EQ(o.sValue, "1") << sz;
     EXPECT_EQ(o.iError, 1) << sz;
-    EXPECT_EQ(o.sMessage, szBoundedRefusal) << sz;
+    EXPECT_EQ(o.sMessage, quorvel::kBoundedRefusal) << sz;
   }
 }
 
@@ -90,26 +90,26 @@ TEST(ExprBudget, WorkOfOneEvaluationIsBounded) {
   sChain += "1";
   const Outcome o = oBounded(sChain.c_str());
   EXPECT_EQ(o.iError, 1);
-  EXPECT_EQ(o.sMessage, szBoundedRefusal);
+  EXPECT_EQ(o.sMessage, quorvel::kBoundedRefusal);
   // Each evaluation under a new scope starts with the whole budget.
   EXPECT_EQ(oBounded("2^1000000+2^1000000").iError, 0);
 }
 
 TEST(ExprBudget, ScopeEndsWithItsLifetimeAndStaysOnItsThread) {
   {
-    const ExprBudgetScope outer(kMax, kWork);
+    const quorvel::ExprBudgetScope outer(kMax, kWork);
     {
-      const ExprBudgetScope inner(16, 1000);
-      EXPECT_EQ(oEval("2^16").sMessage, szBoundedRefusal);
+      const quorvel::ExprBudgetScope inner(16, 1000);
+      EXPECT_EQ(oEval("2^16").sMessage, quorvel::kBoundedRefusal);
     }
     EXPECT_EQ(oEval("2^16").iError, 0);  // the outer budget again
-    EXPECT_EQ(oEval("2^(2^20)").sMessage, szBoundedRefusal);
+    EXPECT_EQ(oEval("2^(2^20)").sMessage, quorvel::kBoundedRefusal);
     bool bOtherThreadBounded = true;
-    std::thread t([&] { bOtherThreadBounded = bBudgetActive(); });
+    std::thread t([&] { bOtherThreadBounded = quorvel::bBudgetActive(); });
     t.join();
     EXPECT_FALSE(bOtherThreadBounded);
   }
-  EXPECT_FALSE(bBudgetActive());
+  EXPECT_FALSE(quorvel::bBudgetActive());
 }
 
 // Without a scope the evaluator keeps its own limits: results far beyond

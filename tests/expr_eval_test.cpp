@@ -211,9 +211,9 @@ TEST(ExprEval, FlagClearedEachCallMessageNever) {
   mpz_clear(v);
 }
 
-expr_node* pParse(const char* szText) {
-  expr_node* pTree = nullptr;
-  const char* pEnd = expr(szText, &pTree);
+quorvel::expr_node* pParse(const char* szText) {
+  quorvel::expr_node* pTree = nullptr;
+  const char* pEnd = quorvel::expr(szText, &pTree);
   EXPECT_EQ(*pEnd, '\0') << szText;
   return pTree;
 }
@@ -223,49 +223,49 @@ expr_node* pParse(const char* szText) {
 TEST(ExprEval, ReducedEvaluationEntryPoint) {
   mpz_t r, m;
   mpz_inits(r, m, nullptr);
-  expr_node* pTree = pParse("2^(10^30)+5 - 3*7^(10^25)");
+  quorvel::expr_node* pTree = pParse("2^(10^30)+5 - 3*7^(10^25)");
   // python3: (pow(2,10**30,1000003)+5-3*pow(7,10**25,1000003)) % 1000003
   const char* szExpected = "308106";
   for (long lMod : {1000003L, -1000003L}) {
     iGlobalError = 0;
     mpz_set_si(m, lMod);
-    mpz_eval_mod_expr(r, pTree, m);
+    quorvel::mpz_eval_mod_expr(r, pTree, m);
     EXPECT_EQ(sDecimal(r), szExpected) << lMod;
     EXPECT_EQ(iGlobalError, 0);
   }
   mpz_set_ui(r, 1000003);
-  mpz_eval_mod_expr(r, pTree, r);  // result and modulus the same integer
+  quorvel::mpz_eval_mod_expr(r, pTree, r);  // result and modulus the same integer
   EXPECT_EQ(sDecimal(r), szExpected);
   mpz_set_ui(m, 0);
   error = szUntouchedMessage();
-  mpz_eval_mod_expr(r, pTree, m);
+  quorvel::mpz_eval_mod_expr(r, pTree, m);
   EXPECT_EQ(mpz_get_si(r), 1);
   EXPECT_EQ(iGlobalError, 1);
   EXPECT_STREQ(error, kDivZero);
-  free_expr(pTree);
+  quorvel::free_expr(pTree);
 
   pTree = pParse("(-7)*3 - 2");
   iGlobalError = 0;
-  mpz_eval_expr(r, pTree);
+  quorvel::mpz_eval_expr(r, pTree);
   EXPECT_EQ(mpz_get_si(r), -23);
   mpz_set_ui(m, 5);
-  mpz_eval_mod_expr(r, pTree, m);
+  quorvel::mpz_eval_mod_expr(r, pTree, m);
   EXPECT_EQ(mpz_get_si(r), 2);
   EXPECT_EQ(iGlobalError, 0);
-  free_expr(pTree);
+  quorvel::free_expr(pTree);
   mpz_clears(r, m, nullptr);
 }
 
 // A node of an unknown code is a corrupt tree: the process is aborted.
 TEST(ExprEvalDeathTest, UnknownOperationAborts) {
-  expr_node* pTree = pParse("1+2");
+  quorvel::expr_node* pTree = pParse("1+2");
   pTree->op = 15;
   mpz_t r;
   mpz_init(r);
-  EXPECT_EXIT(mpz_eval_expr(r, pTree), ::testing::KilledBySignal(SIGABRT), "");
+  EXPECT_EXIT(quorvel::mpz_eval_expr(r, pTree), ::testing::KilledBySignal(SIGABRT), "");
   mpz_clear(r);
   pTree->op = 4;
-  free_expr(pTree);
+  quorvel::free_expr(pTree);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "expr/expr_internal.h"
+#include "expr/random_seam.h"
 #include "tests/expr_case_table.h"
 
 namespace {
@@ -24,10 +24,10 @@ std::clock_t cFakeClock() { return s_cTicks; }
 class ExprFront : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ExprClockSources fake = {tFakeTime, cFakeClock};
-    vSetExprClockSources(&fake);
+    const quorvel::ExprClockSources fake = {tFakeTime, cFakeClock};
+    quorvel::vSetExprClockSources(&fake);
   }
-  void TearDown() override { vSetExprClockSources(nullptr); }
+  void TearDown() override { quorvel::vSetExprClockSources(nullptr); }
 
   std::string sEval(const char* szText) {
     mpz_t v;
@@ -41,10 +41,10 @@ class ExprFront : public ::testing::Test {
 
 // Seeds from python3: (t * (c + 314159311) + 1) % 2**32.
 TEST(ExprSeed, FormulaWrapsIn32Bits) {
-  EXPECT_EQ(ulRandomSeed(0, 0), 1u);
-  EXPECT_EQ(ulRandomSeed(1234567890u, 0), 1878960079u);
-  EXPECT_EQ(ulRandomSeed(1000u, 5000u), 631698393u);
-  EXPECT_EQ(ulRandomSeed(4294967295u, 4294967295u), 3980807987u);
+  EXPECT_EQ(quorvel::ulRandomSeed(0, 0), 1u);
+  EXPECT_EQ(quorvel::ulRandomSeed(1234567890u, 0), 1878960079u);
+  EXPECT_EQ(quorvel::ulRandomSeed(1000u, 5000u), 631698393u);
+  EXPECT_EQ(quorvel::ulRandomSeed(4294967295u, 4294967295u), 3980807987u);
 }
 
 // random(n) draws from GMP's 128-bit linear-congruential generator seeded

@@ -293,6 +293,18 @@ TEST_F(GapRecExtReaderTest, OverlongRecordIsCut) {
   EXPECT_EQ(v[1], std::make_pair(0, std::string("# next")));
 }
 
+// Regression: the tail of a physical line beyond 1000999 characters came
+// back as a line of its own, here a 6-wide record taken from the middle of
+// a line.  The first part is returned (trimmed); the tail is dropped.
+TEST_F(GapRecExtReaderTest, TailOfAnOverlongLineIsNoPhantomRecord) {
+  const std::string sFirst = "# " + std::string(1000999 - 2, 'x');
+  const Lines v = vRead(sFirst + s6 + "\n" + s9 + "\n");
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].first, 0);
+  EXPECT_TRUE(v[0].second == sFirst);
+  EXPECT_EQ(v[1], std::make_pair(9, s9));
+}
+
 TEST(GapContExt, NonRecordGivesEmptyText) {
   GapBuffer buf;
   std::string s = "# comment that is long enough to be split " + std::string(300, 'x');

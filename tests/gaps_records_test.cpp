@@ -188,12 +188,51 @@ TEST_F(GapRecReader, ReadErrorEndsReading) {
   std::fclose(fpDir);
 }
 
+// Regression: the tail of a physical line beyond 31999 characters came back
+// as a line of its own, so text from the middle of a line was judged as a
+// record.  Only the first part is returned; the tail is dropped.
 TEST_F(GapRecReader, PhysicalLinesOfAtMost31999Characters) {
   const std::string sLong(40000, 'x');
   const Lines v = vRead(sLong + "\n");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0], std::make_pair(0, sLong.substr(0, 31999)));
+}
+
+TEST_F(GapRecReader, TailOfAnOverlongLineIsNoPhantomRecord) {
+  const std::string sRecord2 = "    14 CFC Finder07     14.2000    16  1693182318746371";
+  struct Case {
+    const char* szWhat;
+    std::string sFirst;  // the first 31999 characters of the long line
+    int iFirst;
+    std::string sFirstText;
+  };
+  const std::string sFiller(31999, 'x');
+  const std::string sRecordPart = sBase + std::string(31999 - sBase.size(), '7');
+  const Case cases[] = {
+      {"not a record", sFiller, 0, sFiller},
+      {"a record", sRecordPart, 1, sRecordPart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szWhat);
+    // The tail is a record of its own, line end included, and so would be
+    // the part after it; then the next real line.
+    const Lines v = vRead(c.sFirst + sRecord2 + std::string(31999 - sRecord2.size(), ' ') +
+                          sRecord2 + "\n" + sBase + "\n");
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].first, c.iFirst);
+    EXPECT_TRUE(v[0].second == c.sFirstText);
+    EXPECT_EQ(v[1], std::make_pair(1, sBase));
+  }
+}
+
+// A continuation line is read the same way: its tail does not come back.
+TEST_F(GapRecReader, TailOfAnOverlongContinuationLineIsDropped) {
+  const std::string sContinuation = sSpacer + std::string(40000, '4') + "\n";
+  const Lines v = vRead(sBase + "\\\n" + sContinuation + sBase + "\n");
   ASSERT_EQ(v.size(), 2u);
-  EXPECT_EQ(v[0].second, sLong.substr(0, 31999));
-  EXPECT_EQ(v[1].second, sLong.substr(31999) + "\n");
+  EXPECT_EQ(v[0].first, 1);
+  EXPECT_TRUE(v[0].second == sBase + std::string(31999 - 40, '4'));
+  EXPECT_EQ(v[1], std::make_pair(1, sBase));
 }
 
 // Regression: the assembled record had no bound.  A record continued beyond

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "sieve.h"
-#include "util/platform.h"
+#include "util/platform_seam.h"
 
 namespace {
 
@@ -46,11 +46,11 @@ TEST(AllPrimes32, ByRange) { CheckAllPrimes(0, 4294967295u); }
 TEST(AllPrimes32, ByCountInFourSegments) {
   // Half of this report is a size of 536870911, and 3 + 4 * 2 * 536870911 =
   // 4294967291 starts the fifth segment.
-  QvPlatform fake = systemPlatform();
+  quorvel::Platform fake = quorvel::systemPlatform();
   fake.ullAvailableMemory = ullGigabyte;
-  vSetPlatform(&fake);
+  quorvel::vSetPlatform(&fake);
   CheckAllPrimes(4294967295u, 0);
-  vSetPlatform(nullptr);
+  quorvel::vSetPlatform(nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "sieve.h"
 #include "sieve/memory.h"
 #include "sieve/sieve_window.h"
-#include "util/platform.h"
+#include "util/platform_seam.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class GenPrimesSieve : public testing::Test {
     pvSystemAlloc_ = pvSieveAlloc;
   }
   void TearDown() override {
-    vSetPlatform(nullptr);
+    quorvel::vSetPlatform(nullptr);
     pvSieveAlloc = pvSystemAlloc_;
   }
   // Installs a memory report of ullBytes and a heap that grants at most
@@ -60,9 +60,9 @@ class GenPrimesSieve : public testing::Test {
   void Fake(uint64_t ullBytes, size_t nLargest = SIZE_MAX) {
     s_ullMemory = ullBytes;
     s_nLargestGranted = nLargest;
-    QvPlatform fake = systemPlatform();
+    quorvel::Platform fake = quorvel::systemPlatform();
     fake.ullAvailableMemory = ullFakeMemory;
-    vSetPlatform(&fake);
+    quorvel::vSetPlatform(&fake);
     pvSieveAlloc = pvFakeAlloc;
   }
   // Runs the sieve and checks the limits written back and the table
@@ -143,7 +143,7 @@ TEST_F(GenPrimesSieve, MemoryReportSaturatesAt32Bits) {
   EXPECT_EQ(__ulPhysicalMemoryAvailable(), 4294967295u);
   Fake(123456789);
   EXPECT_EQ(__ulPhysicalMemoryAvailable(), 123456789u);
-  vSetPlatform(nullptr);
+  quorvel::vSetPlatform(nullptr);
   EXPECT_GT(__ulPhysicalMemoryAvailable(), 0u);
 }
 

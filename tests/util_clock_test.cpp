@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "util.h"
-#include "util/clock.h"
-#include "util/platform.h"
+#include "util/clock_seam.h"
+#include "util/platform_seam.h"
 
 namespace {
 
@@ -20,17 +20,17 @@ uint32_t ulTicks() { ++s_iReads; return s_ulTicks; }
 class ClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QvPlatform p = systemPlatform();
+    quorvel::Platform p = quorvel::systemPlatform();
     p.iQueryFrequency = iNoCounter;
     p.ulTickCount = ulTicks;
     p.vQueryCounter = vCounter;
-    vSetPlatform(&p);
-    vResetClock();
+    quorvel::vSetPlatform(&p);
+    quorvel::vResetClock();
     s_iReads = 0;
   }
   void TearDown() override {
-    vSetPlatform(nullptr);
-    vResetClock();
+    quorvel::vSetPlatform(nullptr);
+    quorvel::vResetClock();
   }
 };
 
@@ -53,10 +53,10 @@ TEST_F(ClockTest, FallbackFirstReadingOfZeroGivesInitialValue) {
 }
 
 TEST_F(ClockTest, CounterDividedByFrequency) {
-  QvPlatform p = platform();
+  quorvel::Platform p = quorvel::platform();
   p.iQueryFrequency = iFreq1000;
-  vSetPlatform(&p);
-  vResetClock();
+  quorvel::vSetPlatform(&p);
+  quorvel::vResetClock();
   s_llCount = 123456;
   EXPECT_DOUBLE_EQ(lfSeconds2(), 123.456);
 }
@@ -69,7 +69,7 @@ TEST_F(ClockTest, SleepWithNonPositiveOrNaNReadsClockOnce) {
 }
 
 TEST(Clock, SystemClockAdvancesAndSleepWaits) {
-  vResetClock();
+  quorvel::vResetClock();
   double t0 = lfSeconds2();
   __vSleep(0.01);
   EXPECT_GE(lfSeconds2() - t0, 0.01);

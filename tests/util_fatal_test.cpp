@@ -7,7 +7,7 @@
 #include <string>
 
 #include "util.h"
-#include "util/fatal.h"
+#include "util/fatal_api.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(FatalHandler, ThrowingHandlerGetsTheMessageAndTheCallerGoesOn) {
   HandlerScope scope(vThrow);
   for (int i = 0; i < 2; ++i) {
     try {
-      vFatal("\n ERROR: %s failed at %d\n", "vStep", i);
+      quorvel::vFatal("\n ERROR: %s failed at %d\n", "vStep", i);
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), "\n ERROR: vStep failed at " + std::to_string(i) + "\n");
     }
@@ -36,14 +36,14 @@ TEST(FatalHandler, LongMessagesReachTheHandlerWhole) {
   HandlerScope scope(vThrow);
   std::string strLong(5000, 'x');
   try {
-    vFatal("\n ERROR: %s\n", strLong.c_str());
+    quorvel::vFatal("\n ERROR: %s\n", strLong.c_str());
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "\n ERROR: " + strLong + "\n");
   }
 }
 
 TEST(FatalHandlerDeath, DefaultWritesTheMessageAndExitsWithStatusOne) {
-  EXPECT_EXIT(vFatal("\n ERROR: vStep failed\n"), ::testing::ExitedWithCode(1),
+  EXPECT_EXIT(quorvel::vFatal("\n ERROR: vStep failed\n"), ::testing::ExitedWithCode(1),
               "ERROR: vStep failed");
 }
 
@@ -51,7 +51,7 @@ TEST(FatalHandlerDeath, AHandlerThatReturnsFallsBackToTheDefault) {
   EXPECT_EXIT(
       {
         pfnSetFatalHandler(vReturn);
-        vFatal("\n ERROR: vStep failed\n");
+        quorvel::vFatal("\n ERROR: vStep failed\n");
       },
       ::testing::ExitedWithCode(1), "ERROR: vStep failed");
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,88 @@ TEST_F(XOpenTest, LongPathAndDeepDirectory) {
   EXPECT_EQ(sOpen("deep.dat", "r", 1), "deep");
   EXPECT_EQ(std::string(szFound), sDeep + "/deep.dat");
   EXPECT_GT(std::strlen(szFound), 600u);
+}
+
+// Regression: every candidate path was copied into szFound, so a PATH entry
+// longer than the caller's buffer overran it (5,012 bytes past a 4096-byte
+// heap buffer under AddressSanitizer).  Only the path that opens is written.
+TEST_F(XOpenTest, PathEntryLongerThanTheCallersBuffer) {
+  const std::string sLong = sRoot + "/" + std::string(5000, 'x');
+  setenv("PATH", (sLong + ":" + sRoot + "/d2").c_str(), 1);
+  std::vector<char> vecFound(4096);  // exactly the size, on the heap
+  FILE* fp = nullptr;
+  ASSERT_EQ(__iXOpen(&fp, vecFound.data(), "q/b.dat", "r"), 1);
+  EXPECT_EQ(sReadAll(fp), "d2 b");
+  std::fclose(fp);
+  EXPECT_EQ(std::string(vecFound.data()), sRoot + "/d2/b.dat");
+  ASSERT_EQ(__iXOpen(&fp, vecFound.data(), "q/none.dat", "r"), 0);
+  EXPECT_STREQ(vecFound.data(), "");
+}
+
+// Directories of the searched name are passed over wherever they stand:
+// the current directory, PATH, the name as given.
+TEST_F(XOpenTest, DirectoriesAreNotOpened) {
+  ASSERT_EQ(mkdir((sRoot + "/cwd/dir.dat").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((sRoot + "/d1/dir.dat").c_str(), 0755), 0);
+  setenv("PATH", (sRoot + "/d1:" + sRoot + "/d2").c_str(), 1);
+  EXPECT_EQ(sOpen("dir.dat", "r", 0), "<null>");
+  EXPECT_STREQ(szFound, "");
+  vWriteFile(sRoot + "/d2/dir.dat", "d2 dir.dat");
+  EXPECT_EQ(sOpen("dir.dat", "r", 1), "d2 dir.dat");
+  EXPECT_EQ(std::string(szFound), sRoot + "/d2/dir.dat");
+  EXPECT_EQ(sOpen((sRoot + "/d1").c_str(), "rb", 0), "<null>");  // bare "d1": none here
+  EXPECT_STREQ(szFound, "");
+  setenv("PATH", sRoot.c_str(), 1);
+  EXPECT_EQ(sOpen("x/d1", "r", 0), "<null>");  // the directory on PATH
+  EXPECT_STREQ(szFound, "");
+}
+
+// The sized form never writes past nFound: bytes beyond it keep a guard
+// pattern, and a candidate that does not fit is passed over for the next.
+TEST_F(XOpenTest, SizedFormPassesOverPathsThatDoNotFit) {
+  std::string sDeep = sRoot;
+  for (int i = 0; i < 3; ++i) {
+    sDeep += "/" + std::string(100, static_cast<char>('k' + i));
+    ASSERT_EQ(mkdir(sDeep.c_str(), 0755), 0);
+  }
+  vWriteFile(sDeep + "/b.dat", "deep b");
+  setenv("PATH", (sDeep + ":" + sRoot + "/d2").c_str(), 1);
+  const std::string sShort = sRoot + "/d2/b.dat";
+  struct Case {
+    std::size_t nFound;
+    int iResult;
+    std::string sFound, sText;
+  };
+  const Case cases[] = {
+      {4096, 1, sDeep + "/b.dat", "deep b"},
+      {sDeep.size() + 7, 1, sDeep + "/b.dat", "deep b"},  // exactly fits
+      {sDeep.size() + 6, 1, sShort, "d2 b"},              // one short: the next entry
+      {sShort.size() + 1, 1, sShort, "d2 b"},
+      {sShort.size(), 0, "", ""},                         // nothing fits
+      {6, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("nFound " + std::to_string(c.nFound));
+    std::vector<char> vecFound(c.nFound + 64, '#');
+    FILE* fp = nullptr;
+    ASSERT_EQ(__iXOpenN(&fp, vecFound.data(), c.nFound, "q/b.dat", "r"), c.iResult);
+    EXPECT_EQ(std::string(vecFound.data()), c.sFound);
+    if (fp) {
+      EXPECT_EQ(sReadAll(fp), c.sText);
+      std::fclose(fp);
+    }
+    for (std::size_t i = c.nFound; i < vecFound.size(); ++i) ASSERT_EQ(vecFound[i], '#') << i;
+  }
+  // The name as given and the bare name are subject to the size too.
+  unsetenv("PATH");
+  char szSmall[8];
+  FILE* fp = nullptr;
+  EXPECT_EQ(__iXOpenN(&fp, szSmall, sizeof szSmall, "here.dat", "r"), 0);  // 8 + 1 bytes
+  EXPECT_EQ(__iXOpenN(&fp, szSmall, sizeof szSmall, "x/a.dat", "r"), 1);   // "a.dat"
+  std::fclose(fp);
+  EXPECT_STREQ(szSmall, "a.dat");
+  EXPECT_EQ(__iXOpenN(&fp, szSmall, 0, "a.dat", "r"), 0);
+  EXPECT_STREQ(szSmall, "a.dat");  // untouched
 }
 
 class SizeTest : public XOpenTest {};

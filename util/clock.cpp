@@ -7,34 +7,35 @@
 // second) and restarts from the new value after a larger drop such as the
 // wrap.
 #include "util.h"
-#include "util/clock.h"
-#include "util/platform.h"
+#include "util/clock_seam.h"
+#include "util/platform_api.h"
 
 #include <cstdio>
 
 namespace {
 
-int64_t s_freq = 0;
+int64_t s_llFreq = 0;
 double lftPrevious = 2.2250738585072014e-308;
 double lft = 0;
 double dt = 0;
 
 }  // namespace
 
-void vResetClock() {
-  s_freq = 0;
+void quorvel::vResetClock() {
+  s_llFreq = 0;
   lftPrevious = 2.2250738585072014e-308;
   lft = 0;
   dt = 0;
 }
 
 double lfSeconds2() {
-  if (s_freq == 0 && !platform().iQueryFrequency(&s_freq)) s_freq = 0;
-  if (s_freq != 0) {
+  using quorvel::platform;
+  if (s_llFreq == 0 && !platform().iQueryFrequency(&s_llFreq)) s_llFreq = 0;
+  if (s_llFreq != 0) {
     int64_t llCount = 0;
     platform().vQueryCounter(&llCount);
     return static_cast<double>(static_cast<long double>(llCount) /
-                               static_cast<long double>(s_freq));
+                               static_cast<long double>(s_llFreq));
   }
   lft = static_cast<double>(static_cast<uint64_t>(platform().ulTickCount())) / 1000;
   dt = lft - lftPrevious;

@@ -4,8 +4,8 @@
 // process with status 1.  A host that embeds the library (a Python
 // extension, a plug-in) replaces it with one that throws or longjmps, so a
 // fatal condition reaches it as an error instead of ending its process.
-#include "util/fatal.h"
 #include "util.h"
+#include "util/fatal_api.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -15,7 +15,7 @@
 
 namespace {
 
-std::atomic<QvFatalHandler> g_pfnHandler{nullptr};
+std::atomic<QvFatalHandler> s_pfnHandler{nullptr};
 
 [[noreturn]] void vDefaultFatal(const char* szMessage) {
   std::fflush(stdout);
@@ -27,10 +27,10 @@ std::atomic<QvFatalHandler> g_pfnHandler{nullptr};
 }  // namespace
 
 QvFatalHandler pfnSetFatalHandler(QvFatalHandler pfnHandler) {
-  return g_pfnHandler.exchange(pfnHandler);
+  return s_pfnHandler.exchange(pfnHandler);
 }
 
-void vFatal(const char* szFormat, ...) {
+void quorvel::vFatal(const char* szFormat, ...) {
   // The message is formatted once, whole, so a handler gets the same text
   // the default would have written.  No allocation when it fits the stack
   // buffer: the fatal path may be taken because memory ran out.
@@ -50,7 +50,7 @@ void vFatal(const char* szFormat, ...) {
     szMessage = strLong.c_str();
   }
   va_end(again);
-  QvFatalHandler pfnHandler = g_pfnHandler.load();
+  QvFatalHandler pfnHandler = s_pfnHandler.load();
   if (pfnHandler != nullptr) pfnHandler(szMessage);
   // A handler that returns is treated as the default: the caller cannot go
   // on from a fatal condition.

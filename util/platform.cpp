@@ -1,5 +1,6 @@
 // util/platform.cpp - POSIX implementations of the platform operations.
-#include "util/platform.h"
+#include "util/platform_api.h"
+#include "util/platform_seam.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace quorvel {
 namespace {
 
 // CLOCK_MONOTONIC in nanoseconds: a counter of known frequency that never
@@ -53,17 +55,17 @@ uint64_t ullSystemAvailableMemory() {
   return static_cast<uint64_t>(lPages) * static_cast<uint64_t>(lPageSize);
 }
 
-const QvPlatform kSystem = {iSystemFrequency, vSystemCounter, ulSystemTicks,
+const Platform kSystem = {iSystemFrequency, vSystemCounter, ulSystemTicks,
                             ullSystemAvailableMemory};
-QvPlatform s_current = kSystem;
+Platform s_current = kSystem;
 
 }  // namespace
 
-const QvPlatform& platform() { return s_current; }
+const Platform& platform() { return s_current; }
 
-const QvPlatform& systemPlatform() { return kSystem; }
+const Platform& systemPlatform() { return kSystem; }
 
-void vSetPlatform(const QvPlatform* pReplacement) {
+void vSetPlatform(const Platform* pReplacement) {
   s_current = pReplacement ? *pReplacement : kSystem;
 }
 
@@ -82,3 +84,5 @@ void vAdviseLargePages(void* pv, std::size_t nBytes) {
   (void)nBytes;
 #endif
 }
+
+}  // namespace quorvel

@@ -17,8 +17,8 @@ bool bVisible(char ch) { return std::isgraph(static_cast<unsigned char>(ch)) != 
 }  // namespace
 
 char* szTrimTWS(char* szText) {
-  std::size_t ulLen = std::strlen(szText);
-  while (ulLen > 0 && !bVisible(szText[ulLen - 1])) szText[--ulLen] = '\0';
+  std::size_t nLen = std::strlen(szText);
+  while (nLen > 0 && !bVisible(szText[nLen - 1])) szText[--nLen] = '\0';
   return szText;
 }
 

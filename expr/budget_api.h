@@ -1,18 +1,21 @@
-// expr/budget.h - a bounded evaluation: while an ExprBudgetScope lives on
-// a thread, the evaluator refuses, before computing it, every operation
+// expr/budget_api.h - a bounded evaluation, for the record checks of gaps/
+// and the evaluator's own operations: while an ExprBudgetScope lives on a
+// thread, the evaluator refuses, before computing it, every operation
 // whose result would exceed a size limit or whose work would overrun a
 // budget for the whole evaluation.  Callers that evaluate text from outside
 // (the record checks of gaps/) use it so that no such text can run for
 // hours or exhaust memory; iEvalExprMPZ called without a scope keeps its
 // own, far larger, limits.
-#ifndef QUORVEL_EXPR_BUDGET_H
-#define QUORVEL_EXPR_BUDGET_H
+#ifndef QUORVEL_EXPR_BUDGET_API_H
+#define QUORVEL_EXPR_BUDGET_API_H
 
 #include <cstdint>
 
+namespace quorvel {
+
 // The message of a refused operation; the refusal is the evaluator's error
 // action (the operation counts as 1, iGlobalError and error are set).
-extern const char* const szBoundedRefusal;
+extern const char* const kBoundedRefusal;
 
 // nextprime's operand is limited to this many bits in a bounded evaluation:
 // GMP's search costs about the cube of the size (0.27 s at 2048 bits, some
@@ -34,5 +37,7 @@ class ExprBudgetScope {
   bool bWasActive_;
   double lfMaxBits_, lfTotalBits_, lfSpent_;
 };
+
+}  // namespace quorvel
 
 #endif

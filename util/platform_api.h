@@ -1,18 +1,22 @@
-// util/platform.h - the one place that knows the operating system.
+// util/platform_api.h - the one place that knows the operating system, for
+// util/ itself (the clock) and sieve/ (the memory query, large pages).
 //
 // The library was designed around a desktop system's high-resolution
 // performance counter, its millisecond tick count and its query of available
 // physical memory.  Here they come from POSIX clocks and /proc/meminfo.  All
 // four go through a table of function pointers so that tests can replace any
-// of them and drive the edge cases (no counter, a wrapping tick count, almost
-// no memory) that a real machine never shows on demand.
-#ifndef QUORVEL_UTIL_PLATFORM_H
-#define QUORVEL_UTIL_PLATFORM_H
+// of them (util/platform_seam.h) and drive the edge cases (no counter, a
+// wrapping tick count, almost no memory) that a real machine never shows on
+// demand.
+#ifndef QUORVEL_UTIL_PLATFORM_API_H
+#define QUORVEL_UTIL_PLATFORM_API_H
 
 #include <cstddef>
 #include <cstdint>
 
-struct QvPlatform {
+namespace quorvel {
+
+struct Platform {
   // Counts per second of the high-resolution counter into *pllFreq; returns
   // 0 when there is no such counter.
   int (*iQueryFrequency)(int64_t* pllFreq);
@@ -25,19 +29,14 @@ struct QvPlatform {
 };
 
 // The table in force: the system's, or what a test installed.
-const QvPlatform& platform();
-
-// Test seam: install a replacement table (copied), or restore the system's
-// with a null pointer.
-void vSetPlatform(const QvPlatform* pReplacement);
-
-// The system's own entries, for tests that replace only some of them.
-const QvPlatform& systemPlatform();
+const Platform& platform();
 
 // Asks the system to back the memory [pv, pv + nBytes) with large pages
 // where it can (transparent huge pages on Linux), so that first touching a
 // multi-gigabyte array takes a few thousand page faults, not a million.  A
 // hint only: it changes no contents and may do nothing.
 void vAdviseLargePages(void* pv, std::size_t nBytes);
+
+}  // namespace quorvel
 
 #endif
