@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sieve.h"
-#include "sieve/memory.h"
-#include "sieve/sieve_window.h"
+#include "sieve/memory_seam.h"
+#include "sieve/sieve_seam.h"
 #include "util/platform.h"
 
 namespace {
@@ -49,11 +49,11 @@ class GenPrimesSieve : public testing::Test {
  protected:
   void SetUp() override {
     s_requests.clear();
-    pvSystemAlloc_ = pvSieveAlloc;
+    pvSystemAlloc_ = quorvel::pvSieveAlloc;
   }
   void TearDown() override {
     vSetPlatform(nullptr);
-    pvSieveAlloc = pvSystemAlloc_;
+    quorvel::pvSieveAlloc = pvSystemAlloc_;
   }
   // Installs a memory report of ullBytes and a heap that grants at most
   // nLargest bytes at once.
@@ -63,7 +63,7 @@ class GenPrimesSieve : public testing::Test {
     QvPlatform fake = systemPlatform();
     fake.ullAvailableMemory = ullFakeMemory;
     vSetPlatform(&fake);
-    pvSieveAlloc = pvFakeAlloc;
+    quorvel::pvSieveAlloc = pvFakeAlloc;
   }
   // Runs the sieve and checks the limits written back and the table
   // against the oracle.  Past the count (and past the 6677 entries the
@@ -181,7 +181,7 @@ TEST_F(GenPrimesSieve, SmallestGrantedArrayIs32000Bytes) {
 // 8388617; primepi(2 * 10^7) = 1270607, precprime(2 * 10^7) = 19999999,
 // prime(10^6) = 15485863.
 TEST_F(GenPrimesSieve, WindowsGiveTheSameTable) {
-  ASSERT_EQ(kulSieveWindow, 4194304u);
+  ASSERT_EQ(quorvel::kSieveWindow, 4194304u);
   const struct { uint32_t n, max, wantN, wantMax; } cases[] = {
       {0, 8388609, 564163, 8388593},
       {0, 8388611, 564163, 8388593},

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sieve.h"
-#include "sieve/sieve_window.h"
+#include "sieve/sieve_seam.h"
 
 namespace {
 
@@ -170,7 +170,7 @@ TEST(Sieve, StrikesWithTheTableGiven) {
 // several windows and a piece, at the bottom and at the top of 32 bits.
 TEST(Sieve, WindowsGiveTheSameSieve) {
   const std::vector<uint32_t> table = FullTable();
-  const uint32_t kulW = kulSieveWindow;
+  const uint32_t kulW = quorvel::kSieveWindow;
   struct Seg { uint32_t lb, ub; };
   const Seg segs[] = {
       {3, 3 + 2 * (kulW - 1)},
@@ -196,7 +196,7 @@ TEST(Sieve, WindowsGiveTheSameSieve) {
 // 1009 and 10007), near 2^32 where every level sieves.
 TEST(Sieve, WindowsStrikeWithTheTableGiven) {
   const std::vector<uint32_t> full = FullTable();
-  const uint32_t ulUB0 = 4294967295u, ulLB0 = ulUB0 - 2 * (2 * kulSieveWindow + 999);
+  const uint32_t ulUB0 = 4294967295u, ulLB0 = ulUB0 - 2 * (2 * quorvel::kSieveWindow + 999);
   const std::vector<unsigned char> withAll = ReferenceSieve(ulLB0, ulUB0, full);
   for (uint32_t ulMissing : {3u, 101u, 1009u, 10007u}) {
     std::vector<uint32_t> table = full;
