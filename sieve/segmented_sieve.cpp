@@ -7,7 +7,7 @@
 // the table already holds, and each window's primes are appended to the
 // table while the window is still in the cache.  The sieve array is sized by
 // the memory the system reports, as a byte per odd number of the range
-// would need; a window takes at most its first 256 KiB, so the rest, taken
+// would need; a window takes at most its first 512 KiB, so the rest, taken
 // as sized, is never touched (so never backed by physical pages), and less
 // memory means smaller windows, not a different table.
 #include "sieve.h"
@@ -30,9 +30,6 @@ using quorvel::kPrimeCount32;
 
 // The smallest sieve array taken, in bytes.
 constexpr uint32_t kMinSieve = 32000;
-// Bytes of bits per window: 7.8 million numbers, which stay in the level-2
-// cache from the first strike to their collection.
-constexpr uint32_t kWindow = 256 * 1024;
 // Bytes that hold every number below 2^32: ceil(2^32 / 30).
 constexpr uint64_t kBytes32 = (4294967296ull + 29) / 30;
 
@@ -159,7 +156,7 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
   // entry 2 in the same order, so the table's entries up to the larger of
   // the two counts are all primes in order; a window is sieved only up to
   // the square of the largest of them, so that it has every prime it needs.
-  const uint32_t ulWindow = std::min(kWindow, ulSize / 8 * 8);
+  const uint32_t ulWindow = std::min(quorvel::kWheelWindow, ulSize / 8 * 8);
   quorvel::WheelSieve sieve;
   quorvel::vWheelBegin(&sieve, 0);
   ulPrime[2] = 3;

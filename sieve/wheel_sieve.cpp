@@ -28,9 +28,10 @@ namespace quorvel {
 namespace {
 
 // Bytes per level-1 block; primes below kBlockPrime strike per block, at
-// least four whole turns each.
+// least eight whole turns each (fewer leave each prime's steps before and
+// after its turns too large a share; the bound is the fastest measured).
 constexpr uint32_t kBlock = 32768;
-constexpr uint32_t kBlockPrime = kBlock / 4;
+constexpr uint32_t kBlockPrime = kBlock / 8;
 
 // Gaps between consecutive residues: kWheelResidue[k] + kGap[k] is the next
 // one (29 + 2 = 31 the first of the next turn).

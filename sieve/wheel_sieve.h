@@ -19,6 +19,11 @@ namespace quorvel {
 // The residues prime to 30, bit k of a byte standing for 30b + kWheelResidue[k].
 constexpr uint32_t kWheelResidue[8] = {1, 7, 11, 13, 17, 19, 23, 29};
 
+// Bytes per window of the table builder: 15.7 million numbers, which the
+// largest sieving primes below 2^16 strike eight whole turns each, and which
+// stay in the level-2 cache from the first strike to their collection.
+constexpr uint32_t kWheelWindow = 512 * 1024;
+
 // The primes up to this are laid down as patterns, not struck; the sieve's
 // caller adds only the primes above it.
 constexpr uint32_t kLargestPreSieved = 107;

@@ -216,6 +216,39 @@ TEST_F(GenPrimesSieve, SegmentsOfSeveralWindows) {
   }
 }
 
+// The numbers prime to 30 are sieved one bit each in windows of 512 KiB
+// (15728640 numbers), or of the array's size when it is smaller: 64000
+// bytes (1920000 numbers) with 128000 bytes reported.  The limits fall at the
+// last number of a window, the first of the next, the last prime of a
+// window and the first of the next (1920001 is the first number of the
+// second small window, 3839999 the last of it).  Expected values from
+// PARI/GP 2.15 (tests/data/sieve_windows.gp): primepi(15728640) = 1014733,
+// precprime(15728639) = 15728611, nextprime(15728640) = 15728681;
+// primepi(1920000) = 143414, precprime(1919999) = 1919987, nextprime(1920000)
+// = 1920001; primepi(3840000) = 272645, precprime(3839999) = 3839999,
+// nextprime(3840000) = 3840007.
+TEST_F(GenPrimesSieve, WheelWindowsGiveTheSameTable) {
+  const struct { uint64_t memory; uint32_t n, max, wantN, wantMax; } cases[] = {
+      {4000000000ull, 0, 15728639, 1014733, 15728611},
+      {4000000000ull, 0, 15728641, 1014733, 15728611},
+      {4000000000ull, 1014733, 0, 1014733, 15728611},
+      {4000000000ull, 1014734, 0, 1014734, 15728681},
+      {128000, 0, 1919999, 143414, 1919987},
+      {128000, 0, 1920001, 143415, 1920001},
+      {128000, 143414, 0, 143414, 1919987},
+      {128000, 143415, 0, 143415, 1920001},
+      {128000, 0, 3839999, 272645, 3839999},
+      {128000, 0, 3840006, 272645, 3839999},
+      {128000, 272646, 0, 272646, 3840007},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "memory " << c.memory << " ulN=" << c.n
+                                    << " ulMax=" << c.max);
+    Fake(c.memory);
+    Check(c.n, c.max, c.wantN, c.wantMax);
+  }
+}
+
 using GenPrimesSieveDeathTest = GenPrimesSieve;
 
 TEST_F(GenPrimesSieveDeathTest, NoArrayEvenAt32000BytesIsFatal) {
