@@ -130,8 +130,8 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
   // of 2 * size - 2 would wrap; the retry floor is the floor here too.
   if (ulSize < kMinSieve) ulSize = kMinSieve;
 
-  unsigned char* uchSieve;
-  while ((uchSieve = static_cast<unsigned char*>(quorvel::pvSieveAlloc(ulSize))) == nullptr) {
+  unsigned char* puchSieve;
+  while ((puchSieve = static_cast<unsigned char*>(quorvel::pvSieveAlloc(ulSize))) == nullptr) {
     if (ulSize / 2 < kMinSieve)
       vFatal("\n ERROR: uchSieve malloc failed in vGenPrimesSieve.\n");
     ulSize /= 2;
@@ -148,7 +148,7 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
   if (ulCount1 >= ulN && ulLargest1 >= ulMax) {
     *pulN = ulCount1;
     *pulMax = ulLargest1;
-    std::free(uchSieve);
+    std::free(puchSieve);
     return;
   }
 
@@ -174,11 +174,11 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
          ++ulSieving)
       quorvel::vWheelAddPrime(&sieve, ulPrime[ulSieving]);
     const uint32_t ulBytes = static_cast<uint32_t>(ullEnd - ullFirst);
-    quorvel::vWheelNext(&sieve, uchSieve, ulBytes);
-    if (bCollect(uchSieve, ulBytes, ullFirst, ulMax, ulN, ulPrime, &ulCount)) {
+    quorvel::vWheelNext(&sieve, puchSieve, ulBytes);
+    if (bCollect(puchSieve, ulBytes, ullFirst, ulMax, ulN, ulPrime, &ulCount)) {
       *pulN = ulCount;
       *pulMax = ulPrime[ulCount];
-      std::free(uchSieve);
+      std::free(puchSieve);
       return;
     }
   }

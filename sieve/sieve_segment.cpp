@@ -91,11 +91,12 @@ struct PrePatterns {
   std::vector<unsigned char> vecUchPattern[4];
   PrePatterns() {
     for (int q = 0; q < 4; ++q) {
-      std::vector<unsigned char>& pat = vecUchPattern[q];
-      pat.assign(kPeriods[q] + kBlock, 1);
+      std::vector<unsigned char>& vecUchPat = vecUchPattern[q];
+      vecUchPat.assign(kPeriods[q] + kBlock, 1);
       for (uint32_t ulP : kPreSieved)
         if (kPeriods[q] % ulP == 0)
-          for (std::size_t j = ulP / 2; j < pat.size(); j += ulP) pat[j] = 0;  // 2j+1 = p, 3p, ...
+          // 2j + 1 = p, 3p, ...
+          for (std::size_t j = ulP / 2; j < vecUchPat.size(); j += ulP) vecUchPat[j] = 0;
     }
   }
 };
@@ -194,39 +195,39 @@ constexpr WheelTurns kTurn = [] {
 // strikes a dummy byte instead, and the count of real ones moves the wheel
 // on.
 inline void vStrikeWheel(unsigned char* puchSieve, SieveStriker& s, uint32_t ulStop) {
-  const std::size_t p = s.ulDiv;
+  const std::size_t nP = s.ulDiv;
   const unsigned char* const puchTurn = kTurn.uch[s.ulWheel];
   // The offsets live in registers, so the eight stores of a turn do not
   // wait on each other.
-  const std::size_t ofs[8] = {0,
-                              puchTurn[1] * p,
-                              puchTurn[2] * p,
-                              puchTurn[3] * p,
-                              puchTurn[4] * p,
-                              puchTurn[5] * p,
-                              puchTurn[6] * p,
-                              puchTurn[7] * p};
-  const std::size_t p15 = 15 * p;
+  const std::size_t nOfs[8] = {0,
+                              puchTurn[1] * nP,
+                              puchTurn[2] * nP,
+                              puchTurn[3] * nP,
+                              puchTurn[4] * nP,
+                              puchTurn[5] * nP,
+                              puchTurn[6] * nP,
+                              puchTurn[7] * nP};
+  const std::size_t nTurn = 15 * nP;
   std::size_t i = s.ulNext;
-  for (; i + ofs[7] < ulStop; i += p15) {
+  for (; i + nOfs[7] < ulStop; i += nTurn) {
     unsigned char* const puch = puchSieve + i;
     puch[0] = 0;
-    puch[ofs[1]] = 0;
-    puch[ofs[2]] = 0;
-    puch[ofs[3]] = 0;
-    puch[ofs[4]] = 0;
-    puch[ofs[5]] = 0;
-    puch[ofs[6]] = 0;
-    puch[ofs[7]] = 0;
+    puch[nOfs[1]] = 0;
+    puch[nOfs[2]] = 0;
+    puch[nOfs[3]] = 0;
+    puch[nOfs[4]] = 0;
+    puch[nOfs[5]] = 0;
+    puch[nOfs[6]] = 0;
+    puch[nOfs[7]] = 0;
   }
   unsigned char uchDummy;
   uint32_t ulCount = 0;
   for (int k = 0; k < 7; ++k) {
-    const bool bIn = i + ofs[k] < ulStop;
-    *(bIn ? puchSieve + (i + ofs[k]) : &uchDummy) = 0;
+    const bool bIn = i + nOfs[k] < ulStop;
+    *(bIn ? puchSieve + (i + nOfs[k]) : &uchDummy) = 0;
     ulCount += bIn;
   }
-  s.ulNext = static_cast<uint32_t>(i + puchTurn[ulCount] * p);
+  s.ulNext = static_cast<uint32_t>(i + puchTurn[ulCount] * nP);
   s.ulWheel = (s.ulWheel + ulCount) & 7;
 }
 

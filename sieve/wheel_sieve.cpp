@@ -71,28 +71,29 @@ constexpr WheelSteps kSteps = [] {
 // residue R[k] lies q (R[k] - 1) + floor(r R[k] / 30) bytes after the
 // turn's first.  The offsets live in registers, so the eight read-modify-
 // writes of a turn do not wait on each other.
-template <int c>
+template <int kClass>
 inline uint32_t ulStrikeTurns(unsigned char* puch, uint32_t i, uint32_t ulQ, uint32_t ulStop) {
-  constexpr uint32_t r = kWheelResidue[c];
-  constexpr unsigned char m0 = kSteps.step[c][0].uchMask, m1 = kSteps.step[c][1].uchMask,
-                          m2 = kSteps.step[c][2].uchMask, m3 = kSteps.step[c][3].uchMask,
-                          m4 = kSteps.step[c][4].uchMask, m5 = kSteps.step[c][5].uchMask,
-                          m6 = kSteps.step[c][6].uchMask, m7 = kSteps.step[c][7].uchMask;
-  const uint32_t o1 = ulQ * 6 + r * 7 / 30, o2 = ulQ * 10 + r * 11 / 30,
-                 o3 = ulQ * 12 + r * 13 / 30, o4 = ulQ * 16 + r * 17 / 30,
-                 o5 = ulQ * 18 + r * 19 / 30, o6 = ulQ * 22 + r * 23 / 30,
-                 o7 = ulQ * 28 + r * 29 / 30;
-  const uint32_t ulP = 30 * ulQ + r;
-  for (; i + o7 < ulStop; i += ulP) {
-    unsigned char* const p = puch + i;
-    p[0] &= m0;
-    p[o1] &= m1;
-    p[o2] &= m2;
-    p[o3] &= m3;
-    p[o4] &= m4;
-    p[o5] &= m5;
-    p[o6] &= m6;
-    p[o7] &= m7;
+  constexpr uint32_t kR = kWheelResidue[kClass];
+  constexpr const WheelStep* kStep = kSteps.step[kClass];
+  constexpr unsigned char kMask0 = kStep[0].uchMask, kMask1 = kStep[1].uchMask,
+                          kMask2 = kStep[2].uchMask, kMask3 = kStep[3].uchMask,
+                          kMask4 = kStep[4].uchMask, kMask5 = kStep[5].uchMask,
+                          kMask6 = kStep[6].uchMask, kMask7 = kStep[7].uchMask;
+  const uint32_t ulOff1 = ulQ * 6 + kR * 7 / 30, ulOff2 = ulQ * 10 + kR * 11 / 30,
+                 ulOff3 = ulQ * 12 + kR * 13 / 30, ulOff4 = ulQ * 16 + kR * 17 / 30,
+                 ulOff5 = ulQ * 18 + kR * 19 / 30, ulOff6 = ulQ * 22 + kR * 23 / 30,
+                 ulOff7 = ulQ * 28 + kR * 29 / 30;
+  const uint32_t ulP = 30 * ulQ + kR;
+  for (; i + ulOff7 < ulStop; i += ulP) {
+    unsigned char* const puchTurn = puch + i;
+    puchTurn[0] &= kMask0;
+    puchTurn[ulOff1] &= kMask1;
+    puchTurn[ulOff2] &= kMask2;
+    puchTurn[ulOff3] &= kMask3;
+    puchTurn[ulOff4] &= kMask4;
+    puchTurn[ulOff5] &= kMask5;
+    puchTurn[ulOff6] &= kMask6;
+    puchTurn[ulOff7] &= kMask7;
   }
   return i;
 }
@@ -101,12 +102,12 @@ inline uint32_t ulStrikeTurns(unsigned char* puch, uint32_t i, uint32_t ulQ, uin
 // at its first multiple past them.
 inline void vStrike(unsigned char* puch, WheelPrime& wp, uint32_t ulStop) {
   const uint32_t ulQ = wp.ulQ;
-  const WheelStep* const step = kSteps.step[wp.uchClass];
+  const WheelStep* const pStep = kSteps.step[wp.uchClass];
   uint32_t i = wp.ulNext;
   uint32_t k = wp.uchWheel;
   for (; k != 0 && i < ulStop; k = (k + 1) & 7) {
-    puch[i] &= step[k].uchMask;
-    i += ulQ * kGap[k] + step[k].uchCorrection;
+    puch[i] &= pStep[k].uchMask;
+    i += ulQ * kGap[k] + pStep[k].uchCorrection;
   }
   if (k == 0) {
     switch (wp.uchClass) {
@@ -120,8 +121,8 @@ inline void vStrike(unsigned char* puch, WheelPrime& wp, uint32_t ulStop) {
       default: i = ulStrikeTurns<7>(puch, i, ulQ, ulStop); break;
     }
     for (; i < ulStop; k = (k + 1) & 7) {
-      puch[i] &= step[k].uchMask;
-      i += ulQ * kGap[k] + step[k].uchCorrection;
+      puch[i] &= pStep[k].uchMask;
+      i += ulQ * kGap[k] + pStep[k].uchCorrection;
     }
   }
   wp.ulNext = i;
@@ -149,15 +150,15 @@ struct PrePatterns {
   PrePatterns() {
     for (int g = 0; g < kPatterns; ++g) {
       const uint32_t ulLength = (kBlock / 4 + kPeriods[g] - 1) / kPeriods[g] * kPeriods[g];
-      std::vector<unsigned char>& pat = vecUch[g];
-      pat.assign(ulLength, 0);
+      std::vector<unsigned char>& vecUchPat = vecUch[g];
+      vecUchPat.assign(ulLength, 0);
       for (uint32_t j = 0; j < ulLength; ++j)
         for (int k = 0; k < 8; ++k) {
           const uint32_t ulN = 30 * j + kWheelResidue[k];
           bool bStruck = false;
           for (uint32_t ulP : kPreSieved)
             if (kPeriods[g] % ulP == 0 && ulN % ulP == 0) bStruck = true;
-          if (!bStruck) pat[j] |= static_cast<unsigned char>(1u << k);
+          if (!bStruck) vecUchPat[j] |= static_cast<unsigned char>(1u << k);
         }
     }
   }

@@ -92,9 +92,11 @@ TEST(WheelSieve, EveryBitAgreesWithThePlainSieve) {
       {kLastByte + 1 - 40000, 40000, {12345, 1, 8, 27000}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "from byte " << c.ullFirst << ", " << c.ullBytes << " bytes");
+    SCOPED_TRACE(testing::Message() << "from byte " << c.ullFirst << ", " << c.ullBytes
+                                    << " bytes");
     const std::vector<unsigned char> bits = WheelSieve(c.ullFirst, c.ullBytes, c.lengths);
-    const std::vector<bool> want = ReferencePrimality(30 * c.ullFirst, 30 * (c.ullFirst + c.ullBytes));
+    const std::vector<bool> want =
+        ReferencePrimality(30 * c.ullFirst, 30 * (c.ullFirst + c.ullBytes));
     for (uint64_t b = 0; b < c.ullBytes; ++b)
       for (int k = 0; k < 8; ++k)
         ASSERT_EQ((bits[b] >> k) & 1, want[30 * b + kWheelResidue[k]] ? 1 : 0)
