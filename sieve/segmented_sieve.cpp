@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "numerics.h"
 #include "sieve/limits.h"
 #include "sieve/memory_seam.h"
@@ -44,12 +46,20 @@ constexpr BitValues kBitValue = [] {
   return v;
 }();
 
-inline uint32_t ulPopCount(uint64_t ull) {
-  ull -= (ull >> 1) & 0x5555555555555555ull;
-  ull = (ull & 0x3333333333333333ull) + ((ull >> 2) & 0x3333333333333333ull);
-  ull = (ull + (ull >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return static_cast<uint32_t>((ull * 0x0101010101010101ull) >> 56);
-}
+// The primes of one byte of the sieve: for each value of the byte, the
+// offsets of its set bits' numbers from the byte's first number, padded to
+// eight, and how many there are.
+struct ByteOffsets {
+  alignas(16) uint32_t ul[256][8];
+  unsigned char uchCount[256];
+};
+constexpr ByteOffsets kByteOffset = [] {
+  ByteOffsets o{};
+  for (int iByte = 0; iByte < 256; ++iByte)
+    for (int k = 0; k < 8; ++k)
+      if (iByte >> k & 1) o.ul[iByte][o.uchCount[iByte]++] = quorvel::kWheelResidue[k];
+  return o;
+}();
 
 // Appends the primes of a window of ulBytes bytes whose first byte is
 // ullFirst (the number 30 ullFirst) to the table, and returns true once the
@@ -58,9 +68,10 @@ inline uint32_t ulPopCount(uint64_t ull) {
 //
 // A word of 64 bits whose primes are certainly all stored, because it ends
 // 4096 or more below ulMax or because the count stays 72 below ulN, is
-// written in rounds of eight table slots without testing each one; the
-// slots past its last prime are scratch, written again by the eight or more
-// primes that follow (no gap between primes below 2^32 exceeds 336).
+// written eight table slots per byte without testing each bit; the slots
+// past a byte's primes are scratch, written again by the next byte or by
+// the eight or more primes that follow (no gap between primes below 2^32
+// exceeds 336).
 bool bCollect(unsigned char* puchWindow, uint32_t ulBytes, uint64_t ullFirst,
               uint32_t ulMax, uint32_t ulN, uint32_t* ulPrime, uint32_t* pulCount) {
   constexpr uint32_t kGuard = 4096;
@@ -72,18 +83,20 @@ bool bCollect(unsigned char* puchWindow, uint32_t ulBytes, uint64_t ullFirst,
     std::memcpy(&ullMask, puchWindow + 8 * w, 8);
     const uint64_t ullBase = 30 * (ullFirst + 8 * w);
     if (ullBase + 240 + kGuard <= ulMax || ulCount + 72 <= ulN) {
-      const uint32_t ulBase = static_cast<uint32_t>(ullBase);
+      // Each byte writes eight slots from the next free one, its primes
+      // first; the count, not a test on each bit, moves the next byte on.
       uint32_t* pulOut = ulPrime + ulCount + 1;
-      ulCount += ulPopCount(ullMask);
-      while (ullMask != 0) {
-        // Bit 63 keeps the count of trailing zeros defined once the mask is
-        // used up; it moves no prime.
-        for (int t = 0; t < 8; ++t) {
-          pulOut[t] = ulBase + kBitValue.ul[__builtin_ctzll(ullMask | 0x8000000000000000ull)];
-          ullMask &= ullMask - 1;
-        }
-        pulOut += 8;
+      __m128i vBase = _mm_set1_epi32(static_cast<int>(ullBase));
+      for (int b = 0; b < 8; ++b) {
+        const unsigned char uch = puchWindow[8 * w + b];
+        const __m128i* pvOffset = reinterpret_cast<const __m128i*>(kByteOffset.ul[uch]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pulOut), _mm_add_epi32(vBase, pvOffset[0]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pulOut + 4),
+                         _mm_add_epi32(vBase, pvOffset[1]));
+        pulOut += kByteOffset.uchCount[uch];
+        vBase = _mm_add_epi32(vBase, _mm_set1_epi32(30));
       }
+      ulCount = static_cast<uint32_t>(pulOut - ulPrime) - 1;
       continue;
     }
     for (; ullMask != 0; ullMask &= ullMask - 1) {
