@@ -99,8 +99,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (vecLfRatio.empty()) return;
     std::sort(vecLfRatio.begin(), vecLfRatio.end());
     const size_t nRounds = vecLfRatio.size();
-    const double lfMedian = nRounds % 2 ? vecLfRatio[nRounds / 2]
-                                        : (vecLfRatio[nRounds / 2 - 1] + vecLfRatio[nRounds / 2]) / 2;
+    const double lfMedian =
+        nRounds % 2 ? vecLfRatio[nRounds / 2]
+                    : (vecLfRatio[nRounds / 2 - 1] + vecLfRatio[nRounds / 2]) / 2;
     std::snprintf(szLine, sizeof szLine,
                   "vGenPrimesSieve / primesieve::generate_primes, primes below 2^32: %.2f "
                   "(median of %zu rounds, range %.2f to %.2f)\n",

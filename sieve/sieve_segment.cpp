@@ -81,7 +81,7 @@ constexpr uint32_t kWindowPrime = 8192;
 constexpr uint32_t kPreSieved[] = {3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47};
 constexpr uint32_t kPreSievedCount = sizeof kPreSieved / sizeof kPreSieved[0];
 constexpr uint32_t kPeriods[4] = {3 * 5 * 7 * 11 * 13, 17 * 19 * 23, 29 * 31 * 37,
-                                    41 * 43 * 47};
+                                  41 * 43 * 47};
 
 // Pattern q: entry j is 1 when the odd number 2j + 1 has none of pattern q's
 // primes as a factor, the primes themselves included.  One block beyond the
@@ -119,7 +119,6 @@ void vPreSieve(unsigned char* puchSieve, uint32_t ulStart, uint32_t ulStop,
   for (uint32_t i = 0; i < ulLength; ++i)
     puchOut[i] = puchQ[0][i] & puchQ[1][i] & puchQ[2][i] & puchQ[3][i];
 }
-
 
 // Index of the first odd multiple of ulDiv that is at least ulLB (ulLB odd),
 // skipping ulDiv itself so that a segment reaching down to a sieving prime

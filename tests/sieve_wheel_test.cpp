@@ -16,7 +16,7 @@ using quorvel::kLargestPreSieved;
 using quorvel::kWheelResidue;
 
 // The primes up to 65537, by the plain sieve.
-std::vector<uint32_t> SmallPrimes() {
+std::vector<uint32_t> vecUlSmallPrimes() {
   std::vector<bool> composite(65538, false);
   std::vector<uint32_t> primes;
   for (uint32_t n = 2; n <= 65537; ++n) {
@@ -29,10 +29,10 @@ std::vector<uint32_t> SmallPrimes() {
 
 // Oracle: prime[n - ullLo] for the numbers of [ullLo, ullHi), struck by every
 // prime up to the root from its second multiple on.
-std::vector<bool> ReferencePrimality(uint64_t ullLo, uint64_t ullHi) {
+std::vector<bool> vecBReferencePrimality(uint64_t ullLo, uint64_t ullHi) {
   std::vector<bool> prime(ullHi - ullLo, true);
   for (uint64_t n = ullLo; n < ullHi && n < 2; ++n) prime[n - ullLo] = false;
-  for (uint64_t p : SmallPrimes()) {
+  for (uint64_t p : vecUlSmallPrimes()) {
     if (p * p >= ullHi) break;
     for (uint64_t m = std::max(p * p, (ullLo + p - 1) / p * p); m < ullHi; m += p)
       prime[m - ullLo] = false;
@@ -44,9 +44,9 @@ std::vector<bool> ReferencePrimality(uint64_t ullLo, uint64_t ullHi) {
 // given (taken in turn), adding each prime above the pre-sieve before the
 // first window whose end exceeds its square, as the table builder does;
 // returns the bits, one byte per byte of the sieve.
-std::vector<unsigned char> WheelSieve(uint64_t ullFirst, uint64_t ullBytes,
+std::vector<unsigned char> vecUchWheelSieve(uint64_t ullFirst, uint64_t ullBytes,
                                       const std::vector<uint32_t>& lengths) {
-  const std::vector<uint32_t> primes = SmallPrimes();
+  const std::vector<uint32_t> primes = vecUlSmallPrimes();
   quorvel::WheelSieve sieve;
   quorvel::vWheelBegin(&sieve, ullFirst);
   size_t k = 0;
@@ -94,9 +94,9 @@ TEST(WheelSieve, EveryBitAgreesWithThePlainSieve) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "from byte " << c.ullFirst << ", " << c.ullBytes
                                     << " bytes");
-    const std::vector<unsigned char> bits = WheelSieve(c.ullFirst, c.ullBytes, c.lengths);
+    const std::vector<unsigned char> bits = vecUchWheelSieve(c.ullFirst, c.ullBytes, c.lengths);
     const std::vector<bool> want =
-        ReferencePrimality(30 * c.ullFirst, 30 * (c.ullFirst + c.ullBytes));
+        vecBReferencePrimality(30 * c.ullFirst, 30 * (c.ullFirst + c.ullBytes));
     for (uint64_t b = 0; b < c.ullBytes; ++b)
       for (int k = 0; k < 8; ++k)
         ASSERT_EQ((bits[b] >> k) & 1, want[30 * b + kWheelResidue[k]] ? 1 : 0)
@@ -116,7 +116,7 @@ TEST(WheelSieve, CountsOfTheLastBytesAndAMiddleRange) {
       {33333333, 2 * 32768 + 17, 94776},
   };
   for (const auto& c : cases) {
-    const std::vector<unsigned char> bits = WheelSieve(c.ullFirst, c.ullBytes, {4096, 999});
+    const std::vector<unsigned char> bits = vecUchWheelSieve(c.ullFirst, c.ullBytes, {4096, 999});
     uint32_t ulCount = 0;
     for (unsigned char uch : bits) ulCount += __builtin_popcount(uch);
     EXPECT_EQ(ulCount, c.ulWant) << "from byte " << c.ullFirst;
