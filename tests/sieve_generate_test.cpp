@@ -1,5 +1,5 @@
-// Tests of vGenPrimesSieve: limits, segmenting, sizing by the reported
-// memory, and the halving of a refused sieve array.
+// Tests of vGenPrimesSieve: limits, windows, sizing by the reported memory,
+// and the halving of a refused sieve array.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,9 +108,9 @@ TEST_F(GenPrimesSieve, LimitsAndClamps) {
   }
 }
 
-// With little memory the table is built in many segments; each is sieved
-// with the primes the earlier ones stored, and the limits are met within a
-// segment as they are within one.
+// With little memory the table is built in many small windows; each is
+// sieved with the primes the earlier ones stored, and the limits are met
+// within a window as they are within one.
 TEST_F(GenPrimesSieve, ManySegmentsGiveTheSameTable) {
   for (uint64_t ullMemory : {64000ull, 100000ull, 131071ull, 2000002ull}) {
     SCOPED_TRACE(testing::Message() << "memory " << ullMemory);
@@ -173,10 +173,11 @@ TEST_F(GenPrimesSieve, SmallestGrantedArrayIs32000Bytes) {
   EXPECT_EQ(s_vecNRequests, std::vector<size_t>{32000});
 }
 
-// A segment longer than a window is sieved and collected window by window;
-// the limits are met wherever they fall: at the last entry of a window or
-// the first of the next (ulMax), at the last prime of a window or the first
-// of the next (ulN), or windows later.  Expected values from PARI/GP 2.15:
+// The limits are met wherever they fall.  These cases sat at the window ends
+// of an earlier layout, vSieve's windows of W odd numbers from 3 (the last
+// entry of a window or the first of the next for ulMax, the last prime of a
+// window or the first of the next for ulN, or windows later); the table
+// must not depend on any layout.  Expected values from PARI/GP 2.15:
 // with W = 4194304, the first window ends at 3 + 2 (W - 1) = 8388609 and
 // primepi(8388609) = 564163, precprime(8388609) = 8388593, prime(564164) =
 // 8388617; primepi(2 * 10^7) = 1270607, precprime(2 * 10^7) = 19999999,
@@ -198,10 +199,11 @@ TEST_F(GenPrimesSieve, WindowsGiveTheSameTable) {
   }
 }
 
-// Segments a little longer than a window and shorter than one, with the
-// limits in different segments and windows.  With 8390618 bytes reported
-// the segments hold W + 1005 odd numbers, so the second segment starts at
-// 8390621 and its second window at 16779229, a prime (PARI/GP:
+// Arrays a little longer than vSieve's window and shorter than one, with
+// the limits at the ends of that earlier layout's segments and windows.
+// With 8390618 bytes reported its segments held W + 1005 odd numbers, so
+// the second segment started at 8390621 and its second window at 16779229,
+// a prime (PARI/GP:
 // nextprime(16779219) = 16779229, primepi(16779229) = 1077984,
 // precprime(16779228) = 16779211, prime(1077985) = 16779239).
 TEST_F(GenPrimesSieve, SegmentsOfSeveralWindows) {
