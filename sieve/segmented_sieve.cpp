@@ -166,9 +166,12 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
   }
 
   // Second phase: windows from 0 on.  The primes are written again from
-  // entry 2 in the same order, so the table's entries up to the larger of
-  // the two counts are all primes in order; a window is sieved only up to
-  // the square of the largest of them, so that it has every prime it needs.
+  // entry 2 in the same order, so between windows the table's entries up to
+  // the larger of the two counts are all primes in order (the scratch slots
+  // past the count lie beyond the first-phase primes: the first window, of
+  // 960000 numbers or more, passes m0 <= 66980).  A window is sieved only up
+  // to the square of the largest of them, so that it has every prime it
+  // needs.
   const uint32_t ulWindow = std::min(quorvel::kWheelWindow, ulSize / 8 * 8);
   quorvel::WheelSieve sieve;
   quorvel::vWheelBegin(&sieve, 0);
