@@ -2,7 +2,7 @@
 // below 2^32 by a segmented sieve of Eratosthenes.
 //
 // Trial division first gives the primes up to a little beyond the square root
-// of the first segment's end; then the numbers prime to 30 are sieved one
+// of twice the array's size; then the numbers prime to 30 are sieved one
 // bit each (wheel_sieve.h), window after window from 0 on, with the primes
 // the table already holds, and each window's primes are appended to the
 // table while the window is still in the cache.  The sieve array is sized by
@@ -150,8 +150,9 @@ void vGenPrimesSieve(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
     ulSize /= 2;
   }
 
-  // First phase: the primes up to sqrt(2 size + 3) and 1442 beyond, which
-  // sieve the first segment [3, 2 size + 1] and leave a prime above its root.
+  // First phase: the primes up to sqrt(2 size + 3) and 1442 beyond, as many
+  // as a byte per odd number of [3, 2 size + 1] would need, which the sieve
+  // then takes as its first sieving primes.
   uint32_t ulM0 = static_cast<uint32_t>(
                       std::ceil(__SQRTL(2.0L * ulSize + 3))) + 1442;
   if (ulM0 & 1) ++ulM0;
