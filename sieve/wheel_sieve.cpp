@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace quorvel {
 namespace {
 
@@ -180,11 +182,22 @@ void vPreSieve(unsigned char* puch, uint64_t ullFirst, uint32_t ulBytes) {
     uint32_t ulRun = ulBytes - ulDone;
     for (int g = 0; g < kPatterns; ++g)
       ulRun = std::min(ulRun, static_cast<uint32_t>(pre.vecUch[g].size()) - ulPhase[g]);
+    // One pass: sixteen bytes of every pattern ANDed in registers, stored
+    // once.
+    const unsigned char* puchPat[kPatterns];
+    for (int g = 0; g < kPatterns; ++g) puchPat[g] = pre.vecUch[g].data() + ulPhase[g];
     unsigned char* const puchOut = puch + ulDone;
-    std::memcpy(puchOut, pre.vecUch[0].data() + ulPhase[0], ulRun);
-    for (int g = 1; g < kPatterns; ++g) {
-      const unsigned char* const puchPat = pre.vecUch[g].data() + ulPhase[g];
-      for (uint32_t i = 0; i < ulRun; ++i) puchOut[i] &= puchPat[i];
+    uint32_t i = 0;
+    for (; i + 16 <= ulRun; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(puchPat[0] + i));
+      for (int g = 1; g < kPatterns; ++g)
+        v = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(puchPat[g] + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(puchOut + i), v);
+    }
+    for (; i < ulRun; ++i) {
+      unsigned char uch = puchPat[0][i];
+      for (int g = 1; g < kPatterns; ++g) uch &= puchPat[g][i];
+      puchOut[i] = uch;
     }
     for (int g = 0; g < kPatterns; ++g) {
       ulPhase[g] += ulRun;
