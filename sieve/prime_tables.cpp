@@ -20,8 +20,8 @@ void vGenPrimesDiv(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax) {
   uint32_t ulMax = *pulMax;
   if (ulMax <= 6) ulMax = 5;
   if (ulN <= 2) ulN = 3;
-  if (ulMax > kulLargestPrime32) ulMax = kulLargestPrime32;
-  if (ulN > kulPrimeCount32) ulN = kulPrimeCount32;
+  if (ulMax > quorvel::kLargestPrime32) ulMax = quorvel::kLargestPrime32;
+  if (ulN > quorvel::kPrimeCount32) ulN = quorvel::kPrimeCount32;
 
   // The candidate stays below 2^32: once 4294967291 has been tested both
   // limits are met, because neither can exceed what that prime completes.
