@@ -10,19 +10,19 @@
 #include "driver/driver.h"
 
 #include "primality.h"
+#include "primality/fermat_api.h"
 
 #include <cstdlib>
 
 void vFormVerdicts(QvVerdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
-                   const mpz_t mpzTwo) {
+                   const mpz_t /*mpzTwo*/) {
   // Each verdict comes from its own call, even where one test repeats a step
   // of another (both Baillie-PSW forms run the trial division and the
   // Miller-Rabin test again): the battery checks the tests as others call
   // them.
   pVerdicts->iBPSW = iBPSW(mpzN, 0);
   pVerdicts->iSBPSW = iBPSW(mpzN, 1);
-  mpz_powm(mpzFermat, mpzTwo, mpzN, mpzN);
-  pVerdicts->iFermat2 = mpz_cmp_ui(mpzFermat, 2) == 0;
+  pVerdicts->iFermat2 = quorvel::iFermat2(mpzN, mpzFermat);  // 2^N mod N == 2
   pVerdicts->iMR2 = iMillerRabin(mpzN, 2);
   pVerdicts->iLS = iLucasSelfridge(mpzN);
   pVerdicts->iSLS = iStrongLucasSelfridge(mpzN);

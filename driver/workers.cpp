@@ -24,7 +24,7 @@
 // waits and then stops the workers before the process ends.
 #include "driver/driver.h"
 
-#include "primality/small_primes.h"
+#include "primality/small_primes_api.h"
 #include "util/fatal.h"
 
 #include <atomic>
@@ -290,7 +290,7 @@ int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
                   FILE* fpOut, FILE* fpErr, double lfT0,
                   const volatile std::sig_atomic_t* piSignal) {
   // Built once here, the table is only read by the workers.
-  vEnsurePrime16();
+  quorvel::vEnsurePrime16();
 
   QvShared s;
   s.pInterval = pInterval;

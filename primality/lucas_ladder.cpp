@@ -40,17 +40,18 @@
 //
 // The arithmetic works in a per-thread scratch area, grown before a ladder
 // starts and kept for later calls: the ladders themselves never allocate.
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 
 #include <vector>
 
 #include "primality/montgomery.h"
 
+namespace quorvel {
 namespace {
 
 // The residues and work areas of one ladder, carved from the scratch area.
-struct QvLadderFrame {
-  QvMontgomery m;
+struct LadderFrame {
+  Montgomery m;
   mp_limb_t* pOne;   // R mod N
   mp_limb_t* pTwo;   // 2R mod N
   mp_limb_t* pZero;
@@ -63,15 +64,15 @@ struct QvLadderFrame {
   mp_limb_t* pTmp;   // 2n + 3 limbs
 };
 
-thread_local std::vector<mp_limb_t> vulScratch;
+thread_local std::vector<mp_limb_t> s_vecLimbScratch;
 
-void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
+void vFrameInit(LadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
   const mp_size_t nOwn = static_cast<mp_size_t>(mpz_size(mpzN));
   const mp_size_t n = nOwn > nMinLimbs ? nOwn : nMinLimbs;
   const mp_size_t nWork = nMontWorkLimbs(n);
-  const size_t ulNeed = static_cast<size_t>(15 * n + 4 + nWork);
-  if (vulScratch.size() < ulNeed) vulScratch.resize(ulNeed);
-  mp_limb_t* p = vulScratch.data();
+  const size_t nNeed = static_cast<size_t>(15 * n + 4 + nWork);
+  if (s_vecLimbScratch.size() < nNeed) s_vecLimbScratch.resize(nNeed);
+  mp_limb_t* p = s_vecLimbScratch.data();
   mp_limb_t* pN = p;
   const mp_limb_t* pOwn = mpz_limbs_read(mpzN);
   for (mp_size_t i = 0; i < n; ++i) pN[i] = i < nOwn ? pOwn[i] : 0;
@@ -98,7 +99,7 @@ void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
 // f.pE (n + 1 limbs) = N + iDelta for iDelta = +1 or -1; returns the number
 // of its trailing zero bits (N is odd and at least 3, so N + iDelta is even
 // and nonzero).
-mp_bitcnt_t ulIndexNPlus(const QvLadderFrame& f, int iDelta) {
+mp_bitcnt_t ulIndexNPlus(const LadderFrame& f, int iDelta) {
   const mp_size_t n = f.m.n;
   mp_limb_t* pE = f.pE;
   if (iDelta > 0) {
@@ -111,7 +112,7 @@ mp_bitcnt_t ulIndexNPlus(const QvLadderFrame& f, int iDelta) {
 }
 
 // f.pE >>= ulShift (n + 1 limbs).
-void vIndexShiftRight(const QvLadderFrame& f, mp_bitcnt_t ulShift) {
+void vIndexShiftRight(const LadderFrame& f, mp_bitcnt_t ulShift) {
   const mp_size_t n1 = f.m.n + 1;
   mp_limb_t* pE = f.pE;
   const mp_size_t nWords = static_cast<mp_size_t>(ulShift / GMP_NUMB_BITS);
@@ -130,8 +131,8 @@ mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
 // (pX, pY) = (V_k, V_{k+1}) of (P, 1) for the index k in f.pE, from
 // (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.
 template <int kLimbs>
-void vVLadder(const QvLadderFrame& f) {
-  const QvMontgomery& m = f.m;
+void vVLadder(const LadderFrame& f) {
+  const Montgomery& m = f.m;
   const mp_size_t n = m.n;
   const mp_bitcnt_t ulBits = ulBitLength(f.pE, n + 1);
   if (ulBits == 0) {
@@ -156,7 +157,7 @@ void vVLadder(const QvLadderFrame& f) {
 }
 
 // f.pP = P' = 1/Q - 2 as a form; 0 when Q and N share a factor.
-int iSelfridgePPrime(QvLadderFrame* pF, int32_t lQ) {
+int iSelfridgePPrime(LadderFrame* pF, int32_t lQ) {
   const mp_limb_t ulAbsQ = lQ < 0 ? 0 - static_cast<mp_limb_t>(static_cast<int64_t>(lQ))
                                   : static_cast<mp_limb_t>(lQ);
   if (!iModDivLimb(pF->m, pF->pP, pF->pOne, ulAbsQ, pF->pTmp)) return 0;
@@ -167,9 +168,9 @@ int iSelfridgePPrime(QvLadderFrame* pF, int32_t lQ) {
 
 // U_{N+1} = 0  <=>  2 W_{m+1} = P' W_m, m = (N + 1)/2.
 template <int kLimbs>
-int iLucasOn(QvLadderFrame* pF, int32_t lQ) {
+int iLucasOn(LadderFrame* pF, int32_t lQ) {
   if (!iSelfridgePPrime(pF, lQ)) return 0;
-  const QvLadderFrame& f = *pF;
+  const LadderFrame& f = *pF;
   ulIndexNPlus(f, +1);
   vIndexShiftRight(f, 1);
   vVLadder<kLimbs>(f);
@@ -181,10 +182,10 @@ int iLucasOn(QvLadderFrame* pF, int32_t lQ) {
 // N + 1 = d 2^s, d = 2e + 1: the ladder to (W_e, W_{e+1}) settles U_d and
 // V_d; then W_d, W_2d, ... stand for V_2d, V_4d, ..., V_{d 2^(s-1)}.
 template <int kLimbs>
-int iStrongLucasOn(QvLadderFrame* pF, int32_t lQ) {
+int iStrongLucasOn(LadderFrame* pF, int32_t lQ) {
   if (!iSelfridgePPrime(pF, lQ)) return 0;
-  const QvLadderFrame& f = *pF;
-  const QvMontgomery& m = f.m;
+  const LadderFrame& f = *pF;
+  const Montgomery& m = f.m;
   const mp_size_t n = m.n;
   const mp_bitcnt_t ulS = ulIndexNPlus(f, +1);
   vIndexShiftRight(f, ulS + 1);
@@ -207,9 +208,9 @@ int iStrongLucasOn(QvLadderFrame* pF, int32_t lQ) {
 // N - eps = d 2^s: the ladder to (V_d, V_{d+1}) of (P, 1), U_d from
 // D U_d = 2 V_{d+1} - P V_d, then V_2d, V_4d, ..., V_{d 2^(s-2)}.
 template <int kLimbs>
-int iExtraStrongLucasOn(QvLadderFrame* pF, mp_limb_t ulP, int iEps) {
-  const QvLadderFrame& f = *pF;
-  const QvMontgomery& m = f.m;
+int iExtraStrongLucasOn(LadderFrame* pF, mp_limb_t ulP, int iEps) {
+  const LadderFrame& f = *pF;
+  const Montgomery& m = f.m;
   const mp_size_t n = m.n;
   vModMulLimb(m, f.pP, f.pOne, ulP, f.pTmp);
   const mp_bitcnt_t ulS = ulIndexNPlus(f, -iEps);
@@ -232,9 +233,8 @@ int iExtraStrongLucasOn(QvLadderFrame* pF, mp_limb_t ulP, int iEps) {
 
 }  // namespace
 
-int iLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
-                  mp_size_t nMinLimbs) {
-  QvLadderFrame f;
+int iLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
+  LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
   switch (f.m.n) {
     case 1: return iLucasOn<1>(&f, lQ);
@@ -243,9 +243,8 @@ int iLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
   }
 }
 
-int iStrongLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
-                        mp_size_t nMinLimbs) {
-  QvLadderFrame f;
+int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
+  LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
   switch (f.m.n) {
     case 1: return iStrongLucasOn<1>(&f, lQ);
@@ -254,9 +253,8 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
   }
 }
 
-int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int64_t /*llD*/,
-                             int iEps, mp_size_t nMinLimbs) {
-  QvLadderFrame f;
+int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int iEps, mp_size_t nMinLimbs) {
+  LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
   const mp_limb_t ulP = static_cast<mp_limb_t>(llP);
   switch (f.m.n) {
@@ -265,3 +263,5 @@ int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int64_t /*llD*/,
     default: return iExtraStrongLucasOn<0>(&f, ulP, iEps);
   }
 }
+
+}  // namespace quorvel
