@@ -102,6 +102,11 @@ int iLucasScreenRejects(const mpz_t mpzN, const LucasParams& params) {
     if (mpz_cmp_ui(mpzN, f.aulPrime[i]) <= 0) return 0;  // N is p itself
     if (iLucasConditionModPrime(mpzN, params, f.aulPrime[i]) == 0) return 1;
   }
+  // The wider factors only for N of three limbs or more, above them all.
+  int nWider;
+  const uint32_t* pulWider = pulWiderFactorsOf(mpzN, &nWider);
+  for (int i = 0; i < nWider; ++i)
+    if (iLucasConditionModPrime(mpzN, params, pulWider[i]) == 0) return 1;
   return 0;
 }
 

@@ -48,8 +48,9 @@ int iLucasConditionModPrime(const mpz_t mpzN, const LucasParams& params,
                             uint32_t ulPrime);
 
 // 1 when the condition fails modulo a prime factor p < 1000 of N with
-// p < N, so that the test's verdict is 0; 0 when it holds modulo every such
-// factor or N has none.  Any odd N >= 3.
+// p < N, or modulo one of N's wider factors (small_factors.h), so that the
+// test's verdict is 0; 0 when it holds modulo every such factor or N has
+// none.  Any odd N >= 3.
 int iLucasScreenRejects(const mpz_t mpzN, const LucasParams& params);
 
 }  // namespace quorvel

@@ -74,6 +74,20 @@ void vMontInit(Montgomery* pM, const mp_limb_t* pN, mp_size_t n,
 }
 
 void vMontOne(const Montgomery& m, mp_limb_t* pR, mp_limb_t* pTmp) {
+  // One and two limbs in machine arithmetic: R - N < R is R mod N's start,
+  // and one remainder settles it.  Far cheaper than GMP's division with its
+  // inverse set-up, which a ladder of a few dozen bits would feel.
+  if (m.n == 1) {
+    pR[0] = (0 - m.pN[0]) % m.pN[0];
+    return;
+  }
+  if (m.n == 2 && m.nSig == 2) {
+    const U128 n = (U128(m.pN[1]) << 64) | m.pN[0];
+    const U128 r = (0 - n) % n;
+    pR[0] = static_cast<mp_limb_t>(r);
+    pR[1] = static_cast<mp_limb_t>(r >> 64);
+    return;
+  }
   // R = B^n is the (n + 1)-limb 1 followed by n zero limbs.
   for (mp_size_t i = 0; i < m.n; ++i) pTmp[i] = 0;
   pTmp[m.n] = 1;

@@ -45,7 +45,10 @@ void vFrameInit(PowerFrame* pF, const mpz_t mpzN, uint32_t ulBase) {
   pF->pTmp = p;
   vMontOne(pF->m, pF->pOne, pF->pTmp);
   mpn_sub_n(pF->pMinusOne, pN, pF->pOne, n);
-  vModMulLimb(pF->m, pF->pBase, pF->pOne, ulBase, pF->pTmp);
+  if (ulBase == 2)
+    vModAdd<0>(pF->m, pF->pBase, pF->pOne, pF->pOne);
+  else
+    vModMulLimb(pF->m, pF->pBase, pF->pOne, ulBase, pF->pTmp);
 }
 
 mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {

@@ -12,7 +12,46 @@ struct FactorCache {
   std::vector<mp_limb_t> vecLimbKey;  // N's limbs; grown, never shrunk
   mp_size_t nKey = 0;                 // 0: nothing cached yet
   SmallFactors factors{};
+  bool bWider = false;                // vecUlWider found for this N
+  std::vector<uint32_t> vecUlWider;
 };
+
+// The primes from 1009 to 65521 with their inverses, grouped into products
+// below 2^64 like the table of the primes below 1000; built on first use
+// (a function-local static, which C++ builds once whichever thread comes
+// first).
+struct WiderTable {
+  std::vector<ScreenPrime> vecPrimes;
+  std::vector<ScreenGroup> vecGroups;
+};
+
+const WiderTable& widerTable() {
+  static const WiderTable t = [] {
+    WiderTable w;
+    std::vector<bool> vbComposite(65536, false);
+    for (uint32_t i = 2; i < 256; ++i)
+      if (!vbComposite[i])
+        for (uint32_t j = i * i; j < 65536; j += i) vbComposite[j] = true;
+    for (uint32_t c = 1009; c < 65536; c += 2)
+      if (!vbComposite[c]) w.vecPrimes.push_back({c, limbBinvert(c), ~uint64_t{0} / c});
+    const int nPrimes = static_cast<int>(w.vecPrimes.size());
+    for (int i = 0; i < nPrimes;) {
+      ScreenGroup g{1, 0, i, 0};
+      while (i < nPrimes && g.ullProduct <= ~uint64_t{0} / w.vecPrimes[static_cast<size_t>(i)].ulP)
+        g.ullProduct *= w.vecPrimes[static_cast<size_t>(i++)].ulP;
+      g.iCount = i - g.iFirst;
+      g.ullInverse = limbBinvert(g.ullProduct);
+      w.vecGroups.push_back(g);
+    }
+    return w;
+  }();
+  return t;
+}
+
+// The wider primes searched for N of n limbs: below 2^12 at three and four
+// limbs, below 2^16 from five on, where an exponentiation modulo N costs
+// more than a few thousand folds of N.
+uint32_t ulWiderBound(mp_size_t n) { return n < 2 ? 0 : n < 3 ? 2048 : n < 5 ? 4096 : 65536; }
 
 thread_local FactorCache s_cache;
 
@@ -45,6 +84,25 @@ void vFoldFour(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pG, int iCou
   for (int g = 0; g < iCount && g < 4; ++g) pC[g] = c[g];
 }
 
+// The primes of the groups [g0, g1) that divide N, appended to pF's list
+// through pfnAdd.
+template <typename Add>
+void vFoldGroups(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pGroups,
+                 const ScreenPrime* pPrimes, int g0, int g1, Add add) {
+  for (; g0 < g1; g0 += 4) {
+    uint64_t aC[4];
+    const int iCount = g1 - g0 < 4 ? g1 - g0 : 4;
+    vFoldFour(pN, n, pGroups + g0, iCount, aC);
+    for (int g = 0; g < iCount; ++g) {
+      const ScreenGroup& group = pGroups[g0 + g];
+      for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
+        const ScreenPrime& sp = pPrimes[i];
+        if (aC[g] * sp.ullInverse <= sp.ullLimit) add(sp.ulP);
+      }
+    }
+  }
+}
+
 void vFindFactors(const mp_limb_t* pN, mp_size_t n, SmallFactors* pF) {
   pF->nCount = 0;
   if (n == 1) {
@@ -56,19 +114,8 @@ void vFindFactors(const mp_limb_t* pN, mp_size_t n, SmallFactors* pF) {
     }
     return;
   }
-  for (int g0 = 0; g0 < kScreenTable.iGroups; g0 += 4) {
-    uint64_t aC[4];
-    const int iCount = kScreenTable.iGroups - g0 < 4 ? kScreenTable.iGroups - g0 : 4;
-    vFoldFour(pN, n, kScreenTable.aGroups + g0, iCount, aC);
-    for (int g = 0; g < iCount; ++g) {
-      const ScreenGroup& group = kScreenTable.aGroups[g0 + g];
-      for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
-        const ScreenPrime& sp = kScreenTable.aPrimes[i];
-        if (aC[g] * sp.ullInverse <= sp.ullLimit)
-          pF->aulPrime[pF->nCount++] = static_cast<uint16_t>(sp.ulP);
-      }
-    }
-  }
+  vFoldGroups(pN, n, kScreenTable.aGroups, kScreenTable.aPrimes, 0, kScreenTable.iGroups,
+              [pF](uint32_t p) { pF->aulPrime[pF->nCount++] = static_cast<uint16_t>(p); });
 }
 
 }  // namespace
@@ -80,22 +127,56 @@ const SmallFactors& smallFactorsOf(const mpz_t mpzN) {
     if (s_cache.vecLimbKey.size() < static_cast<size_t>(n)) s_cache.vecLimbKey.resize(static_cast<size_t>(n));
     for (mp_size_t i = 0; i < n; ++i) s_cache.vecLimbKey[static_cast<size_t>(i)] = pN[i];
     s_cache.nKey = n;
+    s_cache.bWider = false;
     vFindFactors(pN, n, &s_cache.factors);
   }
   return s_cache.factors;
 }
 
+const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount) {
+  smallFactorsOf(mpzN);  // makes the cache hold N
+  if (!s_cache.bWider) {
+    s_cache.vecUlWider.clear();
+    const mp_size_t n = s_cache.nKey;
+    const uint32_t ulBound = ulWiderBound(n);
+    if (ulBound) {
+      const WiderTable& t = widerTable();
+      int g1 = 0;
+      while (g1 < static_cast<int>(t.vecGroups.size()) &&
+             t.vecPrimes[static_cast<size_t>(t.vecGroups[static_cast<size_t>(g1)].iFirst)].ulP < ulBound)
+        ++g1;
+      vFoldGroups(mpz_limbs_read(mpzN), n, t.vecGroups.data(), t.vecPrimes.data(), 0, g1,
+                  [](uint32_t p) { s_cache.vecUlWider.push_back(p); });
+    }
+    s_cache.bWider = true;
+  }
+  *pnCount = static_cast<int>(s_cache.vecUlWider.size());
+  return s_cache.vecUlWider.data();
+}
+
+namespace {
+
+// b^(N-1) mod p != 1 for the prime p < 2^32 dividing N, p < N.  As
+// b^(p-1) = 1 (mod p), the exponent N - 1 counts modulo p - 1.
+bool bPowerFailsModPrime(const mpz_t mpzN, uint64_t ullBase, uint64_t p) {
+  const uint64_t b = ullBase % p;
+  if (b == 0) return false;
+  const uint64_t e = (ullModLimb(mpzN, p - 1) + p - 2) % (p - 1);
+  return ullPowModSmall(b, e, p) != 1;
+}
+
+}  // namespace
+
 int iPowerScreenRejects(const mpz_t mpzN, uint64_t ullBase) {
   const SmallFactors& f = smallFactorsOf(mpzN);
   for (int i = 0; i < f.nCount; ++i) {
-    const uint64_t p = f.aulPrime[i];
-    if (mpz_cmp_ui(mpzN, p) <= 0) break;  // N is p itself
-    const uint64_t b = ullBase % p;
-    if (b == 0) continue;
-    // b^(p-1) = 1 (mod p), so the exponent N - 1 counts modulo p - 1.
-    const uint64_t e = (ullModLimb(mpzN, p - 1) + p - 2) % (p - 1);
-    if (ullPowModSmall(b, e, p) != 1) return 1;
+    if (mpz_cmp_ui(mpzN, f.aulPrime[i]) <= 0) return 0;  // N is p itself
+    if (bPowerFailsModPrime(mpzN, ullBase, f.aulPrime[i])) return 1;
   }
+  int nWider;
+  const uint32_t* pulWider = pulWiderFactorsOf(mpzN, &nWider);
+  for (int i = 0; i < nWider; ++i)
+    if (bPowerFailsModPrime(mpzN, ullBase, pulWider[i])) return 1;
   return 0;
 }
 
