@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "memstream.h"
+#include "tests/test_mpz.h"
 #include "util.h"
 
 #include <cstdlib>
@@ -22,11 +23,7 @@ class DriverOutput : public ::testing::Test {
   const std::string kClear10 = "\r" + std::string(9, ' ') + "\r";
 };
 
-struct Mpz {
-  mpz_t z;
-  explicit Mpz(const char* sz) { mpz_init_set_str(z, sz, 10); }
-  ~Mpz() { mpz_clear(z); }
-};
+using Mpz = Z;
 
 QvVerdicts allPass(int iReference) { return {iReference, 1, 1, 1, 1, 1, 1, 1}; }
 
