@@ -129,7 +129,11 @@ mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
 }
 
 // (pX, pY) = (V_k, V_{k+1}) of (P, 1) for the index k in f.pE, from
-// (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.
+// (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.  On a 1
+// bit the roles of the two terms swap: the second is squared and the first
+// becomes the sum term.  For one and two limbs the terms are local values,
+// which the compiler keeps in registers, and the swap is a masked exchange
+// rather than a branch the predictor would miss at every other bit.
 template <int kLimbs>
 void vVLadder(const LadderFrame& f) {
   const Montgomery& m = f.m;
@@ -140,19 +144,68 @@ void vVLadder(const LadderFrame& f) {
     vLimbsCopy(f.pY, f.pP, n);
     return;
   }
-  vLimbsCopy(f.pX, f.pP, n);
-  vMontSqr<kLimbs>(m, f.pY, f.pP);
-  vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);
-  for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
-    // On a 1 bit the roles of the two terms swap: S is squared, T becomes
-    // the sum term S T - P.
-    const bool bBit = (f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1;
-    mp_limb_t* pS = bBit ? f.pY : f.pX;
-    mp_limb_t* pT = bBit ? f.pX : f.pY;
-    vMontMul<kLimbs>(m, pT, pS, pT);
-    vModSub<kLimbs>(m, pT, pT, f.pP);
-    vMontSqr<kLimbs>(m, pS, pS);
-    vModSub<kLimbs>(m, pS, pS, f.pTwo);
+  if constexpr (kLimbs == 2) {
+    const mp_limb_t n0 = m.pN[0], n1 = m.pN[1], limbNinv = m.limbNinv;
+    const Limbs2 p{f.pP[0], f.pP[1]}, two{f.pTwo[0], f.pTwo[1]};
+    Limbs2 x = p;
+    Limbs2 y = subMod2(sqrRedc2(p, n0, n1, limbNinv), two, n0, n1);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      const mp_limb_t limbMask = 0 - ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1);
+      const Limbs2 xy = subMod2(mulRedc2(x, y, n0, n1, limbNinv), p, n0, n1);
+      // The squared term: x on a 0 bit, y on a 1 bit, chosen by the mask.
+      const Limbs2 s{x.l0 ^ ((x.l0 ^ y.l0) & limbMask), x.l1 ^ ((x.l1 ^ y.l1) & limbMask)};
+      const Limbs2 ss = subMod2(sqrRedc2(s, n0, n1, limbNinv), two, n0, n1);
+      // 0 bit: (x, y) = (x^2 - 2, xy - P); 1 bit: (xy - P, y^2 - 2).
+      x = {ss.l0 ^ ((ss.l0 ^ xy.l0) & limbMask), ss.l1 ^ ((ss.l1 ^ xy.l1) & limbMask)};
+      y = {xy.l0 ^ ((xy.l0 ^ ss.l0) & limbMask), xy.l1 ^ ((xy.l1 ^ ss.l1) & limbMask)};
+    }
+    f.pX[0] = x.l0;
+    f.pX[1] = x.l1;
+    f.pY[0] = y.l0;
+    f.pY[1] = y.l1;
+  } else if constexpr (kLimbs == 1) {
+    mp_limb_t x[kLimbs], y[kLimbs], p[kLimbs], two[kLimbs];
+    for (int k = 0; k < kLimbs; ++k) {
+      x[k] = f.pP[k];
+      p[k] = f.pP[k];
+      two[k] = f.pTwo[k];
+    }
+    vMontSqr<kLimbs>(m, y, p);
+    vModSub<kLimbs>(m, y, y, two);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      const mp_limb_t limbMask = 0 - ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1);
+      for (int k = 0; k < kLimbs; ++k) {
+        const mp_limb_t d = (x[k] ^ y[k]) & limbMask;
+        x[k] ^= d;
+        y[k] ^= d;
+      }
+      vMontMul<kLimbs>(m, y, x, y);
+      vModSub<kLimbs>(m, y, y, p);
+      vMontSqr<kLimbs>(m, x, x);
+      vModSub<kLimbs>(m, x, x, two);
+      for (int k = 0; k < kLimbs; ++k) {
+        const mp_limb_t d = (x[k] ^ y[k]) & limbMask;
+        x[k] ^= d;
+        y[k] ^= d;
+      }
+    }
+    for (int k = 0; k < kLimbs; ++k) {
+      f.pX[k] = x[k];
+      f.pY[k] = y[k];
+    }
+  } else {
+    vLimbsCopy(f.pX, f.pP, n);
+    vMontSqr<kLimbs>(m, f.pY, f.pP);
+    vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      const bool bBit = (f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1;
+      mp_limb_t* pS = bBit ? f.pY : f.pX;
+      mp_limb_t* pT = bBit ? f.pX : f.pY;
+      vMontMul<kLimbs>(m, pT, pS, pT);
+      vModSub<kLimbs>(m, pT, pT, f.pP);
+      vMontSqr<kLimbs>(m, pS, pS);
+      vModSub<kLimbs>(m, pS, pS, f.pTwo);
+    }
   }
 }
 

@@ -68,7 +68,7 @@ int iLucasConditionModPrime(const mpz_t mpzN, const LucasParams& params,
   if (64 - __builtin_clzll(ullLambda) + iS > 62) return -1;
   const uint64_t ullM = ullLambda << iS;
   const uint64_t ullDelta = static_cast<uint64_t>(static_cast<int64_t>(iDelta));
-  const uint64_t ullR = (mpn_mod_1(pN, n, ullM) + ullM + ullDelta) % ullM;
+  const uint64_t ullR = (ullModLimb(pN, n, ullM) + ullM + ullDelta) % ullM;
   const uint64_t k = ullR >> iS;
 
   uint64_t u, v, q;

@@ -18,11 +18,12 @@ int iMillerRabin(const mpz_t mpzN, uint32_t ulBase) {
   if (iOpening >= 0) return iOpening;
 
   uint32_t ulB = ulBase >= 2 ? ulBase : 2;
+  // (The odd N and the base 2 have no common factor: no gcd to compute.)
   // A base sharing a proper factor with N proves N composite.  A base that is
   // a multiple of N (N prime, or N a divisor of the base) is replaced by the
   // next integer.  Past 2^32 - 1 the 32-bit base would wrap to 0 and then 1,
   // a base every N passes; it continues at 2 instead, as bases below 2 do.
-  for (;;) {
+  while (ulB != 2) {
     const unsigned long ulG = mpz_gcd_ui(nullptr, mpzN, ulB);
     if (ulG == 1) break;
     if (mpz_cmp_ui(mpzN, ulG) > 0) return 0;

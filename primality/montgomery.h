@@ -141,20 +141,26 @@ inline mp_limb_t limbRedc1(U128 t, mp_limb_t ulN, mp_limb_t limbNinv) {
 
 // ------------------------------------------------------ two limbs, kLimbs 2
 
-// REDC of the four limbs t0..t3 (t < N 2^128) into pR: two rounds, each
-// adding m N B^i with m = t_i * (-1/N) so that limb i clears, then one
-// conditional subtraction of N from the three-limb result below 2N.  The
-// carry chains are written with the add-with-carry intrinsics, which the
-// compiler keeps in the flags register.
-inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
-                   mp_limb_t t3, const mp_limb_t* pN, mp_limb_t limbNinv) {
+// A residue of two limbs as a value, so that a chain of operations stays in
+// registers (the pointer forms below go through memory).
+struct Limbs2 {
+  mp_limb_t l0, l1;
+};
+
+// REDC of the four limbs t0..t3 (t < N 2^128): two rounds, each adding
+// m N B^i with m = t_i * (-1/N) so that limb i clears, then one conditional
+// subtraction of N from the three-limb result below 2N.  The carry chains
+// are written with the add-with-carry intrinsics, which the compiler keeps
+// in the flags register.
+inline Limbs2 redc2(mp_limb_t t0, mp_limb_t t1, mp_limb_t t2, mp_limb_t t3, mp_limb_t n0,
+                    mp_limb_t n1, mp_limb_t limbNinv) {
   using ull = unsigned long long;
   ull x1 = t1, x2 = t2, x3 = t3, x4, ulDrop;
   unsigned char c;
   // Round 0: t + m0 N, limb 0 clears; the sum has five limbs x0 .. x4.
   ull m = t0 * limbNinv;
-  U128 q0 = U128(m) * pN[0];
-  U128 q1 = U128(m) * pN[1];
+  U128 q0 = U128(m) * n0;
+  U128 q1 = U128(m) * n1;
   c = _addcarry_u64(0, t0, static_cast<ull>(q0), &ulDrop);
   c = _addcarry_u64(c, x1, static_cast<ull>(q1), &x1);
   c = _addcarry_u64(c, x2, static_cast<ull>(q1 >> 64), &x2);
@@ -166,8 +172,8 @@ inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
   x4 += c;
   // Round 1: + m1 N B, limb 1 clears; (x4, x3, x2) is the result, below 2N.
   m = x1 * limbNinv;
-  q0 = U128(m) * pN[0];
-  q1 = U128(m) * pN[1];
+  q0 = U128(m) * n0;
+  q1 = U128(m) * n1;
   c = _addcarry_u64(0, x1, static_cast<ull>(q0), &ulDrop);
   c = _addcarry_u64(c, x2, static_cast<ull>(q1), &x2);
   c = _addcarry_u64(c, x3, static_cast<ull>(q1 >> 64), &x3);
@@ -178,17 +184,68 @@ inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
   (void)ulDrop;
   // Subtract N when the result is at least N.
   ull d0, d1;
-  c = _subborrow_u64(0, x2, pN[0], &d0);
-  c = _subborrow_u64(c, x3, pN[1], &d1);
-  if (x4 || !c) {
-    pR[0] = d0;
-    pR[1] = d1;
-  } else {
-    pR[0] = x2;
-    pR[1] = x3;
-  }
+  c = _subborrow_u64(0, x2, n0, &d0);
+  c = _subborrow_u64(c, x3, n1, &d1);
+  if (x4 || !c) return {d0, d1};
+  return {x2, x3};
 }
 
+// REDC(a b) and REDC(a^2) of two-limb residues.
+inline Limbs2 mulRedc2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1, mp_limb_t limbNinv) {
+  using ull = unsigned long long;
+  const U128 p00 = U128(a.l0) * b.l0;
+  const U128 p01 = U128(a.l0) * b.l1;
+  const U128 p10 = U128(a.l1) * b.l0;
+  const U128 p11 = U128(a.l1) * b.l1;
+  ull t1, t2, t3;
+  unsigned char c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), static_cast<ull>(p01), &t1);
+  c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p11), &t2);
+  t3 = static_cast<ull>(p11 >> 64) + c;
+  c = _addcarry_u64(0, t1, static_cast<ull>(p10), &t1);
+  c = _addcarry_u64(c, t2, static_cast<ull>(p10 >> 64), &t2);
+  t3 += c;
+  return redc2(static_cast<mp_limb_t>(p00), t1, t2, t3, n0, n1, limbNinv);
+}
+
+inline Limbs2 sqrRedc2(Limbs2 a, mp_limb_t n0, mp_limb_t n1, mp_limb_t limbNinv) {
+  // a^2 = p00 + 2 p01 B + p11 B^2.
+  using ull = unsigned long long;
+  const U128 p00 = U128(a.l0) * a.l0;
+  const U128 p01 = U128(a.l0) * a.l1;
+  const U128 p11 = U128(a.l1) * a.l1;
+  ull u1, u2, u3, t1, t2, t3;
+  // 2 p01 as three limbs (u3 u2 u1), then added at limb 1.
+  unsigned char c = _addcarry_u64(0, static_cast<ull>(p01), static_cast<ull>(p01), &u1);
+  c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p01 >> 64), &u2);
+  u3 = c;
+  c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), u1, &t1);
+  c = _addcarry_u64(c, static_cast<ull>(p11), u2, &t2);
+  t3 = static_cast<ull>(p11 >> 64) + u3 + c;
+  return redc2(static_cast<mp_limb_t>(p00), t1, t2, t3, n0, n1, limbNinv);
+}
+
+// a - b and a + b mod N for two-limb residues.
+inline Limbs2 subMod2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1) {
+  using ull = unsigned long long;
+  ull d0, d1, e0, e1;
+  unsigned char c = _subborrow_u64(0, a.l0, b.l0, &d0);
+  c = _subborrow_u64(c, a.l1, b.l1, &d1);
+  // On a borrow add N back: the mask keeps the choice out of the branch
+  // predictor, which sees a sign at random.
+  const ull ulMask = 0 - static_cast<ull>(c);
+  c = _addcarry_u64(0, d0, n0 & ulMask, &e0);
+  _addcarry_u64(c, d1, n1 & ulMask, &e1);
+  return {e0, e1};
+}
+
+inline Limbs2 addMod2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1) {
+  const U128 x = (U128(a.l1) << 64) | a.l0;
+  const U128 y = (U128(b.l1) << 64) | b.l0;
+  const U128 n = (U128(n1) << 64) | n0;
+  const U128 t = x + y;
+  const U128 s = t - (n & (0 - U128(t < x || t >= n)));
+  return {static_cast<mp_limb_t>(s), static_cast<mp_limb_t>(s >> 64)};
+}
 // ------------------------------------------------------ any n, kLimbs 0
 
 
@@ -230,19 +287,9 @@ inline void vMontMul(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
   if constexpr (kLimbs == 1) {
     pR[0] = limbRedc1(U128(pA[0]) * pB[0], m.pN[0], m.limbNinv);
   } else if constexpr (kLimbs == 2) {
-    using ull = unsigned long long;
-    const U128 p00 = U128(pA[0]) * pB[0];
-    const U128 p01 = U128(pA[0]) * pB[1];
-    const U128 p10 = U128(pA[1]) * pB[0];
-    const U128 p11 = U128(pA[1]) * pB[1];
-    ull t1, t2, t3;
-    unsigned char c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), static_cast<ull>(p01), &t1);
-    c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p11), &t2);
-    t3 = static_cast<ull>(p11 >> 64) + c;
-    c = _addcarry_u64(0, t1, static_cast<ull>(p10), &t1);
-    c = _addcarry_u64(c, t2, static_cast<ull>(p10 >> 64), &t2);
-    t3 += c;
-    vRedc2(pR, static_cast<mp_limb_t>(p00), t1, t2, t3, m.pN, m.limbNinv);
+    const Limbs2 r = mulRedc2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1], m.limbNinv);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     mpn_mul_n(m.pProduct, pA, pB, m.n);
     vRedcN(m, pR, m.pProduct);
@@ -255,20 +302,9 @@ inline void vMontSqr(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA) {
   if constexpr (kLimbs == 1) {
     pR[0] = limbRedc1(U128(pA[0]) * pA[0], m.pN[0], m.limbNinv);
   } else if constexpr (kLimbs == 2) {
-    // a^2 = p00 + 2 p01 B + p11 B^2.
-    using ull = unsigned long long;
-    const U128 p00 = U128(pA[0]) * pA[0];
-    const U128 p01 = U128(pA[0]) * pA[1];
-    const U128 p11 = U128(pA[1]) * pA[1];
-    ull u1, u2, u3, t1, t2, t3;
-    // 2 p01 as three limbs (u3 u2 u1), then added at limb 1.
-    unsigned char c = _addcarry_u64(0, static_cast<ull>(p01), static_cast<ull>(p01), &u1);
-    c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p01 >> 64), &u2);
-    u3 = c;
-    c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), u1, &t1);
-    c = _addcarry_u64(c, static_cast<ull>(p11), u2, &t2);
-    t3 = static_cast<ull>(p11 >> 64) + u3 + c;
-    vRedc2(pR, static_cast<mp_limb_t>(p00), t1, t2, t3, m.pN, m.limbNinv);
+    const Limbs2 r = sqrRedc2({pA[0], pA[1]}, m.pN[0], m.pN[1], m.limbNinv);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     mpn_sqr(m.pProduct, pA, m.n);
     vRedcN(m, pR, m.pProduct);
@@ -283,17 +319,9 @@ inline void vModSub(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
     const mp_limb_t ulD = pA[0] - pB[0];
     pR[0] = pA[0] < pB[0] ? ulD + m.pN[0] : ulD;
   } else if constexpr (kLimbs == 2) {
-    using ull = unsigned long long;
-    ull d0, d1, e0, e1;
-    unsigned char c = _subborrow_u64(0, pA[0], pB[0], &d0);
-    c = _subborrow_u64(c, pA[1], pB[1], &d1);
-    // On a borrow add N back: the mask keeps the choice out of the branch
-    // predictor, which sees a sign at random.
-    const ull ulMask = 0 - static_cast<ull>(c);
-    c = _addcarry_u64(0, d0, m.pN[0] & ulMask, &e0);
-    _addcarry_u64(c, d1, m.pN[1] & ulMask, &e1);
-    pR[0] = e0;
-    pR[1] = e1;
+    const Limbs2 r = subMod2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1]);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     if (mpn_sub_n(pR, pA, pB, m.n)) mpn_add_n(pR, pR, m.pN, m.n);
   }
@@ -309,13 +337,9 @@ inline void vModAdd(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
     const mp_limb_t ulS = pA[0] + pB[0];
     pR[0] = (ulS < pA[0] || ulS >= ulN) ? ulS - ulN : ulS;
   } else if constexpr (kLimbs == 2) {
-    const U128 a = (U128(pA[1]) << 64) | pA[0];
-    const U128 b = (U128(pB[1]) << 64) | pB[0];
-    const U128 n = (U128(m.pN[1]) << 64) | m.pN[0];
-    const U128 t = a + b;
-    const U128 s = t - (n & (0 - U128(t < a || t >= n)));
-    pR[0] = static_cast<mp_limb_t>(s);
-    pR[1] = static_cast<mp_limb_t>(s >> 64);
+    const Limbs2 r = addMod2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1]);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     const mp_limb_t limbCarry = mpn_add_n(pR, pA, pB, m.n);
     if (limbCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);

@@ -59,19 +59,49 @@ mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
 }
 
 // pX = base^e for the exponent e >= 1 in pE, left to right: a squaring per
-// bit, and on a 1 bit a doubling (base 2) or a product by the base.
+// bit, and on a 1 bit a doubling (base 2) or a product by the base.  For one
+// and two limbs on local values, which stay in registers; the doubling is
+// done on every bit and kept by a mask, as the bits come at random.
 template <int kLimbs>
 void vPower(const PowerFrame& f, bool bBaseTwo) {
   const Montgomery& m = f.m;
   const mp_bitcnt_t ulBits = ulBitLength(f.pE, m.n);
-  vLimbsCopy(f.pX, f.pBase, m.n);
-  for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
-    vMontSqr<kLimbs>(m, f.pX, f.pX);
-    if ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1) {
+  if constexpr (kLimbs == 2) {
+    const mp_limb_t n0 = m.pN[0], n1 = m.pN[1], limbNinv = m.limbNinv;
+    const Limbs2 b{f.pBase[0], f.pBase[1]};
+    Limbs2 x = b;
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      x = sqrRedc2(x, n0, n1, limbNinv);
+      const mp_limb_t limbMask = 0 - ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1);
+      const Limbs2 d = bBaseTwo ? addMod2(x, x, n0, n1) : mulRedc2(x, b, n0, n1, limbNinv);
+      x.l0 ^= (x.l0 ^ d.l0) & limbMask;
+      x.l1 ^= (x.l1 ^ d.l1) & limbMask;
+    }
+    f.pX[0] = x.l0;
+    f.pX[1] = x.l1;
+  } else if constexpr (kLimbs == 1) {
+    mp_limb_t x[kLimbs], b[kLimbs], d[kLimbs];
+    for (int k = 0; k < kLimbs; ++k) x[k] = b[k] = f.pBase[k];
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      vMontSqr<kLimbs>(m, x, x);
+      const mp_limb_t limbMask = 0 - ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1);
       if (bBaseTwo)
-        vModAdd<kLimbs>(m, f.pX, f.pX, f.pX);
+        vModAdd<kLimbs>(m, d, x, x);
       else
-        vMontMul<kLimbs>(m, f.pX, f.pX, f.pBase);
+        vMontMul<kLimbs>(m, d, x, b);
+      for (int k = 0; k < kLimbs; ++k) x[k] ^= (x[k] ^ d[k]) & limbMask;
+    }
+    for (int k = 0; k < kLimbs; ++k) f.pX[k] = x[k];
+  } else {
+    vLimbsCopy(f.pX, f.pBase, m.n);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      vMontSqr<kLimbs>(m, f.pX, f.pX);
+      if ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1) {
+        if (bBaseTwo)
+          vModAdd<kLimbs>(m, f.pX, f.pX, f.pX);
+        else
+          vMontMul<kLimbs>(m, f.pX, f.pX, f.pBase);
+      }
     }
   }
 }

@@ -48,9 +48,10 @@ const WiderTable& widerTable() {
   return t;
 }
 
-// The wider primes searched for N of n limbs: below 2^12 at three and four
-// limbs, below 2^16 from five on, where an exponentiation modulo N costs
-// more than a few thousand folds of N.
+// The wider primes searched for N of n limbs: below 2^11 at two limbs, 2^12
+// at three and four, 2^16 from five on, where an exponentiation modulo N
+// costs more than a few thousand folds of N.  (Below two limbs the ladders
+// are so cheap that the folds would not pay.)
 uint32_t ulWiderBound(mp_size_t n) { return n < 2 ? 0 : n < 3 ? 2048 : n < 5 ? 4096 : 65536; }
 
 thread_local FactorCache s_cache;

@@ -83,11 +83,17 @@ struct SmallFactors {
 // prime).  The reference stays valid until the thread's next call.
 const SmallFactors& smallFactorsOf(const mpz_t mpzN);
 
-// N mod q for the positive N and 1 <= q < 2^64, without GMP allocation.
+// The n limbs at pN modulo 1 <= q < 2^64, without GMP allocation: one or
+// two limbs by a machine division, which costs less than the set-up of
+// GMP's division by a limb.
+inline uint64_t ullModLimb(const mp_limb_t* pN, mp_size_t n, uint64_t q) {
+  if (n == 1) return pN[0] % q;
+  if (n == 2) return static_cast<uint64_t>(((U128(pN[1]) << 64) | pN[0]) % q);
+  return mpn_mod_1(pN, n, q);
+}
+
 inline uint64_t ullModLimb(const mpz_t mpzN, uint64_t q) {
-  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
-  if (n == 1) return mpz_getlimbn(mpzN, 0) % q;
-  return mpn_mod_1(mpz_limbs_read(mpzN), n, q);
+  return ullModLimb(mpz_limbs_read(mpzN), static_cast<mp_size_t>(mpz_size(mpzN)), q);
 }
 
 // b^e mod p for p < 2^32.
@@ -101,8 +107,8 @@ inline uint64_t ullPowModSmall(uint64_t b, uint64_t e, uint64_t p) {
   return r;
 }
 
-// The primes from 1009 up to a bound that grows with N's size (none below
-// three limbs, 2^16 from five on) that divide N, in increasing order, with
+// The primes from 1009 up to a bound that grows with N's size (none for one
+// limb, 2^11 at two, 2^12 at three and four, 2^16 from five on) that divide N, in increasing order, with
 // their count in *pnCount.  Found, like the primes below 1000, once per N
 // and thread, but only when a screen asks for them: the tests ask only once
 // the primes below 1000 have left the verdict open, and then an
