@@ -3,6 +3,7 @@
 // a failure modulo one factor settles a verdict).
 #include "primality/small_factors.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quorvel {
@@ -48,11 +49,16 @@ const WiderTable& widerTable() {
   return t;
 }
 
-// The wider primes searched for N of n limbs: below 2^11 at two limbs, 2^12
-// at three and four, 2^16 from five on, where an exponentiation modulo N
-// costs more than a few thousand folds of N.  (Below two limbs the ladders
-// are so cheap that the folds would not pay.)
-uint32_t ulWiderBound(mp_size_t n) { return n < 2 ? 0 : n < 3 ? 2048 : n < 5 ? 4096 : 65536; }
+// The wider primes searched for N of n limbs.  A larger bound lets fewer N
+// through to the exponentiations (the share that has no factor below B
+// falls as 1/ln B) and costs folds in proportion to the primes and to n,
+// while an exponentiation grows faster than n: 2^11 at two limbs, 2^12 at
+// three and four, 2^14 up to eight, 2^16 (the screen's limit) beyond, as
+// measured by bench/primality.cpp.  For one limb the ladders are so cheap
+// that no fold pays.
+uint32_t ulWiderBound(mp_size_t n) {
+  return n < 2 ? 0 : n < 3 ? 2048 : n < 5 ? 4096 : n < 9 ? 16384 : 65536;
+}
 
 thread_local FactorCache s_cache;
 
@@ -69,20 +75,33 @@ bool bCached(const mp_limb_t* pN, mp_size_t n) {
 // on: summed over the limbs, N = Q m - c B^n.  As B is prime to m, a prime
 // p of m divides N exactly when it divides c.  Four groups go through the
 // limbs together, so that their independent chains of products overlap.
-void vFoldFour(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pG, int iCount,
-               uint64_t* pC) {
-  uint64_t c[4] = {0, 0, 0, 0};
+template <int kCount>
+void vFold(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pG, uint64_t* pC) {
+  uint64_t c[kCount], m[kCount], inv[kCount];
+  for (int g = 0; g < kCount; ++g) {
+    c[g] = 0;
+    m[g] = pG[g].ullProduct;
+    inv[g] = pG[g].ullInverse;
+  }
   for (mp_size_t i = 0; i < n; ++i) {
     const uint64_t x = pN[i];
-    for (int g = 0; g < 4; ++g) {
-      if (g >= iCount) break;
+    for (int g = 0; g < kCount; ++g) {
       const uint64_t s = x - c[g];
       const uint64_t ulBorrow = x < c[g];
-      const uint64_t q = s * pG[g].ullInverse;
-      c[g] = static_cast<uint64_t>((U128(q) * pG[g].ullProduct) >> 64) + ulBorrow;
+      c[g] = static_cast<uint64_t>((U128(s * inv[g]) * m[g]) >> 64) + ulBorrow;
     }
   }
-  for (int g = 0; g < iCount && g < 4; ++g) pC[g] = c[g];
+  for (int g = 0; g < kCount; ++g) pC[g] = c[g];
+}
+
+void vFoldFour(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pG, int iCount,
+               uint64_t* pC) {
+  switch (iCount) {
+    case 4: vFold<4>(pN, n, pG, pC); break;
+    case 3: vFold<3>(pN, n, pG, pC); break;
+    case 2: vFold<2>(pN, n, pG, pC); break;
+    default: vFold<1>(pN, n, pG, pC); break;
+  }
 }
 
 // The primes of the groups [g0, g1) that divide N, appended to pF's list
@@ -142,10 +161,11 @@ const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount) {
     const uint32_t ulBound = ulWiderBound(n);
     if (ulBound) {
       const WiderTable& t = widerTable();
-      int g1 = 0;
-      while (g1 < static_cast<int>(t.vecGroups.size()) &&
-             t.vecPrimes[static_cast<size_t>(t.vecGroups[static_cast<size_t>(g1)].iFirst)].ulP < ulBound)
-        ++g1;
+      // The groups whose primes lie below the bound (a group is kept whole).
+      const auto it = std::lower_bound(
+          t.vecGroups.begin(), t.vecGroups.end(), ulBound,
+          [&t](const ScreenGroup& g, uint32_t ulB) { return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB; });
+      const int g1 = static_cast<int>(it - t.vecGroups.begin());
       vFoldGroups(mpz_limbs_read(mpzN), n, t.vecGroups.data(), t.vecPrimes.data(), 0, g1,
                   [](uint32_t p) { s_cache.vecUlWider.push_back(p); });
     }
