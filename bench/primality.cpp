@@ -1,29 +1,35 @@
-// bench/primality.cpp - the cost of each primality test and of one survey
-// step, as multiples of one modular exponentiation 2^(N-1) mod N of the same
-// size measured in the same run, and the survey's candidates per second.
+// bench/primality.cpp - the cost of each primality test and of the battery,
+// as multiples of one modular exponentiation 2^(N-1) mod N of the same size
+// measured in the same run, and the survey step as a multiple of the
+// reference test alone on the same candidates.
 //
 // For each size (64 to 4096 bits) two pools: random odd N (mostly composite,
 // the survey's usual case) and primes (every stage runs to its end, the
-// expensive case).  A survey step forms the verdicts the survey forms for
-// each candidate: GMP's mpz_probab_prime_p(N, 13) as the reference, then
-// iBPSW(N, 0), iBPSW(N, 1), Fermat 2^N mod N, iMillerRabin(N, 2),
-// iLucasSelfridge, iStrongLucasSelfridge and iExtraStrongLucas(N, 3).
-// mpz_probab_prime_p(N, 1) is shown as GMP's own cost for a comparison.
+// expensive case).  "battery" forms the seven verdicts the survey forms for
+// each candidate (iBPSW(N, 0), iBPSW(N, 1), the Fermat verdict
+// 2^N mod N = 2, iMillerRabin(N, 2), iLucasSelfridge, iStrongLucasSelfridge
+// and iExtraStrongLucas(N, 3)); "battery before" the same with the trial
+// division, strong test and Fermat exponentiation the library had before
+// its small-factor screens (ulPrmDivReference, iMillerRabinReference,
+// mpz_powm; the Lucas tests as now).  mpz_probab_prime_p(N, 1) is shown as
+// GMP's own cost for a comparison.
 //
 // The Lucas tests run as the library runs them: screened modulo N's small
 // prime factors, then the V ladders.  The columns marked "plain" run the
 // same tests with the plain right-to-left ladders of lucas_reference.cpp
-// (kLadderPlain), the reference they replaced; "V alone" runs the V ladders
-// without the screen (kLadderVAlone).  GMP's own
-// strong Lucas test is internal to mpz_probab_prime_p; its cost is taken as
+// (kLadderPlain), the reference they replaced.  GMP's own strong Lucas test
+// is internal to mpz_probab_prime_p; its cost is taken as
 // mpz_probab_prime_p(N, 1) on the primes less mpz_probab_prime_p(C, 1) on
 // products C of two primes of half the size: both run the same trial
 // division (no factor below the bound) and one Miller-Rabin test to base 2,
 // and only the primes go on to the strong Lucas test.
 //
-// The survey rows walk a fixed window of consecutive odd numbers from
-// 10^20 + 1, 2^256 + 1 and 10^300 + 1, once with each way of computing the
-// terms, so all of them cover the same candidates.
+// The survey rows walk fixed windows of consecutive odd numbers from
+// 10^9 + 1, 10^20 + 1, 2^128 + 1, 2^256 + 1, 10^300 + 1 and 2^2048 + 1: the
+// reference test mpz_probab_prime_p(N, 13) alone, and followed by the
+// battery now, before, and on the plain reference throughout, all over the
+// same candidates; the table gives each as a multiple of the reference
+// alone.
 //
 // Build with -DQUORVEL_BENCH=ON; run build/bench/bench_primality (Google
 // Benchmark flags apply, e.g. --benchmark_min_time=0.1).  The table of
@@ -46,7 +52,6 @@ namespace {
 using quorvel::Ladder;
 using quorvel::kLadderPlain;
 using quorvel::kLadderV;
-using quorvel::kLadderVAlone;
 
 const unsigned aulSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
 

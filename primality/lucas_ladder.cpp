@@ -211,9 +211,9 @@ void vVLadder(const LadderFrame& f) {
 
 // f.pP = P' = 1/Q - 2 as a form; 0 when Q and N share a factor.
 int iSelfridgePPrime(LadderFrame* pF, int32_t lQ) {
-  const mp_limb_t ulAbsQ = lQ < 0 ? 0 - static_cast<mp_limb_t>(static_cast<int64_t>(lQ))
+  const mp_limb_t limbAbsQ = lQ < 0 ? 0 - static_cast<mp_limb_t>(static_cast<int64_t>(lQ))
                                   : static_cast<mp_limb_t>(lQ);
-  if (!iModDivLimb(pF->m, pF->pP, pF->pOne, ulAbsQ, pF->pTmp)) return 0;
+  if (!iModDivLimb(pF->m, pF->pP, pF->pOne, limbAbsQ, pF->pTmp)) return 0;
   if (lQ < 0) vModSub<0>(pF->m, pF->pP, pF->pZero, pF->pP);
   vModSub<0>(pF->m, pF->pP, pF->pP, pF->pTwo);
   return 1;
@@ -261,11 +261,11 @@ int iStrongLucasOn(LadderFrame* pF, int32_t lQ) {
 // N - eps = d 2^s: the ladder to (V_d, V_{d+1}) of (P, 1), U_d from
 // D U_d = 2 V_{d+1} - P V_d, then V_2d, V_4d, ..., V_{d 2^(s-2)}.
 template <int kLimbs>
-int iExtraStrongLucasOn(LadderFrame* pF, mp_limb_t ulP, int iEps) {
+int iExtraStrongLucasOn(LadderFrame* pF, mp_limb_t limbP, int iEps) {
   const LadderFrame& f = *pF;
   const Montgomery& m = f.m;
   const mp_size_t n = m.n;
-  vModMulLimb(m, f.pP, f.pOne, ulP, f.pTmp);
+  vModMulLimb(m, f.pP, f.pOne, limbP, f.pTmp);
   const mp_bitcnt_t ulS = ulIndexNPlus(f, -iEps);
   vIndexShiftRight(f, ulS);
   vVLadder<kLimbs>(f);
@@ -273,7 +273,7 @@ int iExtraStrongLucasOn(LadderFrame* pF, mp_limb_t ulP, int iEps) {
   vModSub<kLimbs>(m, f.pW, f.pZero, f.pTwo);
   if (iLimbsEqual(f.pX, f.pTwo, n) || iLimbsEqual(f.pX, f.pW, n)) {
     vModAdd<kLimbs>(m, f.pW, f.pY, f.pY);
-    vModMulLimb(m, f.pZ, f.pX, ulP, f.pTmp);
+    vModMulLimb(m, f.pZ, f.pX, limbP, f.pTmp);
     if (iLimbsEqual(f.pW, f.pZ, n)) return 1;  // U_d = 0, V_d = +-2
   }
   for (mp_bitcnt_t i = 1; i + 1 < ulS; ++i) {
@@ -309,11 +309,11 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
 int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int iEps, mp_size_t nMinLimbs) {
   LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
-  const mp_limb_t ulP = static_cast<mp_limb_t>(llP);
+  const mp_limb_t limbP = static_cast<mp_limb_t>(llP);
   switch (f.m.n) {
-    case 1: return iExtraStrongLucasOn<1>(&f, ulP, iEps);
-    case 2: return iExtraStrongLucasOn<2>(&f, ulP, iEps);
-    default: return iExtraStrongLucasOn<0>(&f, ulP, iEps);
+    case 1: return iExtraStrongLucasOn<1>(&f, limbP, iEps);
+    case 2: return iExtraStrongLucasOn<2>(&f, limbP, iEps);
+    default: return iExtraStrongLucasOn<0>(&f, limbP, iEps);
   }
 }
 

@@ -60,9 +60,9 @@ int iLucasConditionModPrime(const mpz_t mpzN, const LucasParams& params,
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
   int iS = 0;
   if (params.eCondition != kConditionLucas) {
-    const mp_limb_t ulLow = pN[0] + static_cast<mp_limb_t>(iDelta);
-    if (ulLow == 0) return -1;  // 64 trailing zero bits or more
-    iS = __builtin_ctzll(ulLow);
+    const mp_limb_t limbLow = pN[0] + static_cast<mp_limb_t>(iDelta);
+    if (limbLow == 0) return -1;  // 64 trailing zero bits or more
+    iS = __builtin_ctzll(limbLow);
   }
   const uint64_t ullLambda = p * p - 1;
   if (64 - __builtin_clzll(ullLambda) + iS > 62) return -1;

@@ -95,29 +95,29 @@ void vMontOne(const Montgomery& m, mp_limb_t* pR, mp_limb_t* pTmp) {
 }
 
 void vModMulLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
-                 mp_limb_t ulK, mp_limb_t* pTmp) {
-  pTmp[m.n] = mpn_mul_1(pTmp, pA, m.n, ulK);
+                 mp_limb_t limbK, mp_limb_t* pTmp) {
+  pTmp[m.n] = mpn_mul_1(pTmp, pA, m.n, limbK);
   vReduceOneLimbOver(m, pR, pTmp, pTmp + m.n + 1);
 }
 
 int iModDivLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
-                mp_limb_t ulQ, mp_limb_t* pTmp) {
+                mp_limb_t limbQ, mp_limb_t* pTmp) {
   const mp_size_t n = m.n;
-  if (ulQ == 1) {
+  if (limbQ == 1) {
     vLimbsCopy(pR, pA, n);
     return 1;
   }
   // a / q = (a + t N) / q with t = -a / N (mod q), which makes the sum a
   // multiple of q; t < q and a < N keep the quotient below N.
-  const mp_limb_t ulNModQ = mpn_mod_1(m.pN, n, ulQ);
-  const mp_limb_t ulNInv = limbInvertMod(ulNModQ, ulQ);
-  if (ulNInv == 0) return 0;
-  const mp_limb_t ulAModQ = mpn_mod_1(pA, n, ulQ);
-  const mp_limb_t ulT = static_cast<mp_limb_t>(
-      U128((ulQ - ulAModQ) % ulQ) * ulNInv % ulQ);
-  pTmp[n] = mpn_mul_1(pTmp, m.pN, n, ulT);
+  const mp_limb_t limbNModQ = mpn_mod_1(m.pN, n, limbQ);
+  const mp_limb_t limbNInv = limbInvertMod(limbNModQ, limbQ);
+  if (limbNInv == 0) return 0;
+  const mp_limb_t limbAModQ = mpn_mod_1(pA, n, limbQ);
+  const mp_limb_t limbT = static_cast<mp_limb_t>(
+      U128((limbQ - limbAModQ) % limbQ) * limbNInv % limbQ);
+  pTmp[n] = mpn_mul_1(pTmp, m.pN, n, limbT);
   pTmp[n] += mpn_add_n(pTmp, pTmp, pA, n);
-  mpn_divrem_1(pTmp + n + 1, 0, pTmp, n + 1, ulQ);
+  mpn_divrem_1(pTmp + n + 1, 0, pTmp, n + 1, limbQ);
   vLimbsCopy(pR, pTmp + n + 1, n);
   return 1;
 }

@@ -88,16 +88,16 @@ void vMontInit(Montgomery* pM, const mp_limb_t* pN, mp_size_t n,
 // pR = R mod N, the Montgomery form of 1.  pTmp holds 2n + 3 limbs.
 void vMontOne(const Montgomery& m, mp_limb_t* pR, mp_limb_t* pTmp);
 
-// pR = pA * ulK mod N for a residue pA and any limb ulK.  pTmp holds 2n + 2
-// limbs; pR may be pA.
-void vModMulLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
-                 mp_limb_t ulK, mp_limb_t* pTmp);
-
-// pR = pA / ulQ mod N for a residue pA and 1 <= ulQ < 2^63.  Returns 0, with
-// pR unset, when ulQ and N share a factor (no quotient exists).  pTmp holds
+// pR = pA * limbK mod N for a residue pA and any limb limbK.  pTmp holds
 // 2n + 2 limbs; pR may be pA.
+void vModMulLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                 mp_limb_t limbK, mp_limb_t* pTmp);
+
+// pR = pA / limbQ mod N for a residue pA and 1 <= limbQ < 2^63.  Returns 0,
+// with pR unset, when limbQ and N share a factor (no quotient exists).  pTmp
+// holds 2n + 2 limbs; pR may be pA.
 int iModDivLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
-                mp_limb_t ulQ, mp_limb_t* pTmp);
+                mp_limb_t limbQ, mp_limb_t* pTmp);
 
 // The inverse of the odd limb a modulo 2^64 by Newton's iteration
 // x <- x (2 - a x), which doubles the number of correct low bits; x = a is
@@ -131,12 +131,12 @@ inline int iLimbsZero(const mp_limb_t* pA, mp_size_t n) {
 // REDC of t < N 2^64.  With m = t * N^-1 mod 2^64 the low limbs of t and m N
 // agree, so (t - m N) / 2^64 is the difference of the high limbs, which lies
 // in (-N, N): adding N when it is negative gives the residue.
-inline mp_limb_t limbRedc1(U128 t, mp_limb_t ulN, mp_limb_t limbNinv) {
-  const mp_limb_t ulM = static_cast<mp_limb_t>(t) * (0 - limbNinv);
-  const mp_limb_t ulMNHigh = static_cast<mp_limb_t>((U128(ulM) * ulN) >> 64);
-  const mp_limb_t ulTHigh = static_cast<mp_limb_t>(t >> 64);
-  const mp_limb_t ulR = ulTHigh - ulMNHigh;
-  return ulTHigh < ulMNHigh ? ulR + ulN : ulR;
+inline mp_limb_t limbRedc1(U128 t, mp_limb_t limbN, mp_limb_t limbNinv) {
+  const mp_limb_t limbM = static_cast<mp_limb_t>(t) * (0 - limbNinv);
+  const mp_limb_t limbMNHigh = static_cast<mp_limb_t>((U128(limbM) * limbN) >> 64);
+  const mp_limb_t limbTHigh = static_cast<mp_limb_t>(t >> 64);
+  const mp_limb_t limbR = limbTHigh - limbMNHigh;
+  return limbTHigh < limbMNHigh ? limbR + limbN : limbR;
 }
 
 // ------------------------------------------------------ two limbs, kLimbs 2
@@ -155,13 +155,13 @@ struct Limbs2 {
 inline Limbs2 redc2(mp_limb_t t0, mp_limb_t t1, mp_limb_t t2, mp_limb_t t3, mp_limb_t n0,
                     mp_limb_t n1, mp_limb_t limbNinv) {
   using ull = unsigned long long;
-  ull x1 = t1, x2 = t2, x3 = t3, x4, ulDrop;
+  ull x1 = t1, x2 = t2, x3 = t3, x4, limbDrop;
   unsigned char c;
   // Round 0: t + m0 N, limb 0 clears; the sum has five limbs x0 .. x4.
   ull m = t0 * limbNinv;
   U128 q0 = U128(m) * n0;
   U128 q1 = U128(m) * n1;
-  c = _addcarry_u64(0, t0, static_cast<ull>(q0), &ulDrop);
+  c = _addcarry_u64(0, t0, static_cast<ull>(q0), &limbDrop);
   c = _addcarry_u64(c, x1, static_cast<ull>(q1), &x1);
   c = _addcarry_u64(c, x2, static_cast<ull>(q1 >> 64), &x2);
   c = _addcarry_u64(c, x3, 0, &x3);
@@ -174,14 +174,14 @@ inline Limbs2 redc2(mp_limb_t t0, mp_limb_t t1, mp_limb_t t2, mp_limb_t t3, mp_l
   m = x1 * limbNinv;
   q0 = U128(m) * n0;
   q1 = U128(m) * n1;
-  c = _addcarry_u64(0, x1, static_cast<ull>(q0), &ulDrop);
+  c = _addcarry_u64(0, x1, static_cast<ull>(q0), &limbDrop);
   c = _addcarry_u64(c, x2, static_cast<ull>(q1), &x2);
   c = _addcarry_u64(c, x3, static_cast<ull>(q1 >> 64), &x3);
   x4 += c;
   c = _addcarry_u64(0, x2, static_cast<ull>(q0 >> 64), &x2);
   c = _addcarry_u64(c, x3, 0, &x3);
   x4 += c;
-  (void)ulDrop;
+  (void)limbDrop;
   // Subtract N when the result is at least N.
   ull d0, d1;
   c = _subborrow_u64(0, x2, n0, &d0);
@@ -232,9 +232,9 @@ inline Limbs2 subMod2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1) {
   c = _subborrow_u64(c, a.l1, b.l1, &d1);
   // On a borrow add N back: the mask keeps the choice out of the branch
   // predictor, which sees a sign at random.
-  const ull ulMask = 0 - static_cast<ull>(c);
-  c = _addcarry_u64(0, d0, n0 & ulMask, &e0);
-  _addcarry_u64(c, d1, n1 & ulMask, &e1);
+  const ull limbMask = 0 - static_cast<ull>(c);
+  c = _addcarry_u64(0, d0, n0 & limbMask, &e0);
+  _addcarry_u64(c, d1, n1 & limbMask, &e1);
   return {e0, e1};
 }
 
@@ -316,8 +316,8 @@ template <int kLimbs>
 inline void vModSub(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
                     const mp_limb_t* pB) {
   if constexpr (kLimbs == 1) {
-    const mp_limb_t ulD = pA[0] - pB[0];
-    pR[0] = pA[0] < pB[0] ? ulD + m.pN[0] : ulD;
+    const mp_limb_t limbD = pA[0] - pB[0];
+    pR[0] = pA[0] < pB[0] ? limbD + m.pN[0] : limbD;
   } else if constexpr (kLimbs == 2) {
     const Limbs2 r = subMod2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1]);
     pR[0] = r.l0;
@@ -333,9 +333,9 @@ inline void vModAdd(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
                     const mp_limb_t* pB) {
   if constexpr (kLimbs == 1) {
     // a + b < 2N may carry out of the limb; a + b - N is then the residue.
-    const mp_limb_t ulN = m.pN[0];
-    const mp_limb_t ulS = pA[0] + pB[0];
-    pR[0] = (ulS < pA[0] || ulS >= ulN) ? ulS - ulN : ulS;
+    const mp_limb_t limbN = m.pN[0];
+    const mp_limb_t limbS = pA[0] + pB[0];
+    pR[0] = (limbS < pA[0] || limbS >= limbN) ? limbS - limbN : limbS;
   } else if constexpr (kLimbs == 2) {
     const Limbs2 r = addMod2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1]);
     pR[0] = r.l0;
