@@ -21,4 +21,6 @@ int iBPSWBy(const mpz_t mpzN, int iStrong, Ladder eLadder) {
 
 }  // namespace quorvel
 
-int iBPSW(const mpz_t mpzN, int iStrong) { return quorvel::iBPSWBy(mpzN, iStrong, quorvel::kLadderV); }
+int iBPSW(const mpz_t mpzN, int iStrong) {
+  return quorvel::iBPSWBy(mpzN, iStrong, quorvel::kLadderV);
+}

@@ -34,7 +34,8 @@ struct ReferenceLadder {
               mpzT1, mpzT2, mpzT3, mpzT4, nullptr);
     // Room for a product of two residues, so the loop does not reallocate.
     const mp_bitcnt_t nBits = 2 * mpz_sizeinbase(mpzN, 2) + mp_bits_per_limb;
-    for (mpz_ptr z : {mpzUA, mpzVA, mpzU2j, mpzV2j, mpzT1, mpzT2, mpzT3, mpzT4}) mpz_realloc2(z, nBits);
+    for (mpz_ptr z : {mpzUA, mpzVA, mpzU2j, mpzV2j, mpzT1, mpzT2, mpzT3, mpzT4})
+      mpz_realloc2(z, nBits);
   }
   ReferenceLadder(const ReferenceLadder&) = delete;
   ReferenceLadder& operator=(const ReferenceLadder&) = delete;

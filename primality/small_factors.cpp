@@ -73,8 +73,8 @@ bool bCached(const mp_limb_t* pN, mp_size_t n) {
 // of N (B = 2^64).  Limb by limb, s = N_i - c is made a multiple of m by
 // q = s m^-1 (mod B), q m = s + B h, and the carry h plus the borrow moves
 // on: summed over the limbs, N = Q m - c B^n.  As B is prime to m, a prime
-// p of m divides N exactly when it divides c.  Four groups go through the
-// limbs together, so that their independent chains of products overlap.
+// p of m divides N exactly when it divides c.  Up to four groups go through
+// the limbs together, so that their independent chains of products overlap.
 template <int kCount>
 void vFold(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pG, uint64_t* pC) {
   uint64_t c[kCount], m[kCount], inv[kCount];
@@ -104,11 +104,11 @@ void vFoldFour(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pG, int iCou
   }
 }
 
-// The primes of the groups [g0, g1) that divide N, appended to pF's list
-// through pfnAdd.
-template <typename Add>
+// Hands each prime of the groups [g0, g1) that divides N to fnAdd, in
+// increasing order.
+template <typename AddFn>
 void vFoldGroups(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pGroups,
-                 const ScreenPrime* pPrimes, int g0, int g1, Add add) {
+                 const ScreenPrime* pPrimes, int g0, int g1, AddFn fnAdd) {
   for (; g0 < g1; g0 += 4) {
     uint64_t aC[4];
     const int iCount = g1 - g0 < 4 ? g1 - g0 : 4;
@@ -117,7 +117,7 @@ void vFoldGroups(const mp_limb_t* pN, mp_size_t n, const ScreenGroup* pGroups,
       const ScreenGroup& group = pGroups[g0 + g];
       for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
         const ScreenPrime& sp = pPrimes[i];
-        if (aC[g] * sp.ullInverse <= sp.ullLimit) add(sp.ulP);
+        if (aC[g] * sp.ullInverse <= sp.ullLimit) fnAdd(sp.ulP);
       }
     }
   }
@@ -130,7 +130,8 @@ void vFindFactors(const mp_limb_t* pN, mp_size_t n, SmallFactors* pF) {
     const uint64_t x = pN[0];
     for (int i = 0; i < kScreenPrimes; ++i) {
       const ScreenPrime& sp = kScreenTable.aPrimes[i];
-      if (x * sp.ullInverse <= sp.ullLimit) pF->aulPrime[pF->nCount++] = static_cast<uint16_t>(sp.ulP);
+      if (x * sp.ullInverse <= sp.ullLimit)
+        pF->aulPrime[pF->nCount++] = static_cast<uint16_t>(sp.ulP);
     }
     return;
   }
@@ -144,7 +145,8 @@ const SmallFactors& smallFactorsOf(const mpz_t mpzN) {
   const mp_limb_t* pN = mpz_limbs_read(mpzN);
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
   if (!bCached(pN, n)) {
-    if (s_cache.vecLimbKey.size() < static_cast<size_t>(n)) s_cache.vecLimbKey.resize(static_cast<size_t>(n));
+    if (s_cache.vecLimbKey.size() < static_cast<size_t>(n))
+      s_cache.vecLimbKey.resize(static_cast<size_t>(n));
     for (mp_size_t i = 0; i < n; ++i) s_cache.vecLimbKey[static_cast<size_t>(i)] = pN[i];
     s_cache.nKey = n;
     s_cache.bWider = false;
@@ -164,7 +166,9 @@ const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount) {
       // The groups whose primes lie below the bound (a group is kept whole).
       const auto it = std::lower_bound(
           t.vecGroups.begin(), t.vecGroups.end(), ulBound,
-          [&t](const ScreenGroup& g, uint32_t ulB) { return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB; });
+          [&t](const ScreenGroup& g, uint32_t ulB) {
+            return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB;
+          });
       const int g1 = static_cast<int>(it - t.vecGroups.begin());
       vFoldGroups(mpz_limbs_read(mpzN), n, t.vecGroups.data(), t.vecPrimes.data(), 0, g1,
                   [](uint32_t p) { s_cache.vecUlWider.push_back(p); });

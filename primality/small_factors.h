@@ -108,12 +108,12 @@ inline uint64_t ullPowModSmall(uint64_t b, uint64_t e, uint64_t p) {
 }
 
 // The primes from 1009 up to a bound that grows with N's size (none for one
-// limb, 2^11 at two, 2^12 at three and four, 2^14 up to eight, 2^16 beyond) that divide N, in increasing order, with
-// their count in *pnCount.  Found, like the primes below 1000, once per N
-// and thread, but only when a screen asks for them: the tests ask only once
-// the primes below 1000 have left the verdict open, and then an
-// exponentiation modulo N costs far more than the folds.  The pointer stays
-// valid until the thread's next call.
+// limb, 2^11 at two, 2^12 at three and four, 2^14 up to eight, 2^16
+// beyond) that divide N, in increasing order, with their count in *pnCount.
+// Found, like the primes below 1000, once per N and thread, but only when a
+// screen asks for them: the tests ask only once the primes below 1000 have
+// left the verdict open, and then an exponentiation modulo N costs far more
+// than the folds.  The pointer stays valid until the thread's next call.
 const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount);
 
 // 1 when b^(N-1) mod p != 1 for some prime factor p < 1000 of the odd N
