@@ -6,8 +6,10 @@ test with base 3 of driver_survey_counts.py).  Expected values of
 tests/primality_tallies_slow_test.cpp:
 
     /usr/bin/python3 tests/data/primality_tallies.py 100000000 [processes]
+    100000000 Pix 5761455 Fermat 2057 MR 488 LS 1911 SLS 505 XSL3 399
 
-(some 2 minutes with 6 processes)
+(some 4 minutes with 6 processes; below 10^6 it gives the counts of
+tests/driver_survey_slow_test.cpp.)
 """
 import multiprocessing
 import os
