@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "memstream.h"
+#include "tests/test_mpz.h"
 #include "util.h"
 
 #include <cstdlib>
@@ -25,11 +26,7 @@ class DriverOutput : public ::testing::Test {
   const std::string kClear10 = "\r" + std::string(9, ' ') + "\r";
 };
 
-struct Mpz {
-  mpz_t z;
-  explicit Mpz(const char* sz) { mpz_init_set_str(z, sz, 10); }
-  ~Mpz() { mpz_clear(z); }
-};
+using Mpz = Z;
 
 // Verdicts in the order of the reports' fields.
 Verdicts verdicts(int iReference, int iBPSW, int iSBPSW, int iFermat2, int iMR2, int iLS,
