@@ -14,8 +14,7 @@
 
 namespace quorvel {
 
-void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
-                   const mpz_t /*mpzTwo*/) {
+void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat) {
   // Each verdict comes from its own call, even where one test repeats a step
   // of another (both Baillie-PSW forms run the trial division and the
   // Miller-Rabin test again): the battery checks the tests as others call

@@ -151,8 +151,8 @@ struct Plant {
 };
 std::vector<Plant> g_plants;
 
-void vPlantedVerdicts(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
-  vFormVerdicts(v, mpzN, mpzFermat, mpzTwo);
+void vPlantedVerdicts(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat) {
+  vFormVerdicts(v, mpzN, mpzFermat);
   for (const Plant& p : g_plants) {
     if (mpz_cmp(Z(p.szN).z, mpzN) != 0) continue;
     if (p.iStallMs) std::this_thread::sleep_for(std::chrono::milliseconds(p.iStallMs));
@@ -169,12 +169,11 @@ struct Streams {
 // the scan's output is compared with.
 Streams serialScan(const Interval* pIn, const char* szArg1) {
   MemStream out, err;
-  mpz_t mpzN, mpzOffset, mpzFermat, mpzDisplay, mpzTwo;
+  mpz_t mpzN, mpzOffset, mpzFermat, mpzDisplay;
   mpz_init_set(mpzN, pIn->mpzFirst);
   mpz_init_set(mpzOffset, pIn->mpzOffset);
   mpz_init(mpzFermat);
   mpz_init(mpzDisplay);
-  mpz_init_set_ui(mpzTwo, 2);
   uint64_t ullPix = pIn->ulPix;
   Tallies t = {};
   bool bReport = false;
@@ -182,7 +181,7 @@ Streams serialScan(const Interval* pIn, const char* szArg1) {
     if (mpz_fdiv_ui(mpzOffset, pIn->ulUF) == 0)
       vProgressLine(err.fp, pIn, mpzOffset, mpzDisplay, ullPix, 0);
     Verdicts v;
-    pfnFormVerdicts(&v, mpzN, mpzFermat, mpzTwo);
+    pfnFormVerdicts(&v, mpzN, mpzFermat);
     ullPix += v.iReference != 0;
     bReport = iJudgeVerdicts(&v, &t, mpzN, mpzOffset, szArg1, err.fp) != kJudgedTallied;
     mpz_add_ui(mpzN, mpzN, 2);
@@ -193,7 +192,6 @@ Streams serialScan(const Interval* pIn, const char* szArg1) {
   mpz_clear(mpzOffset);
   mpz_clear(mpzFermat);
   mpz_clear(mpzDisplay);
-  mpz_clear(mpzTwo);
   return {maskTime(out.text()), maskTime(err.text())};
 }
 
