@@ -338,7 +338,9 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   auto checkpoint = [&](int i, const char* szNext, bool bFinished) {
     const Part& p = kSix[i - 1];
     vWrite(dir + "/parts/part-000" + std::to_string(i) + ".checkpoint",
-           json({{"arguments", json::array({std::to_string(p.llLB), std::to_string(p.llUB)})},
+           json({{"arguments", json::array({"--checkpoint=parts/part-000" + std::to_string(i) +
+                                                 ".checkpoint",
+                                             std::to_string(p.llLB), std::to_string(p.llUB)})},
                  {"lb", std::to_string(p.llLB)}, {"ub", std::to_string(p.llUB)},
                  {"next", szNext}, {"finished", bFinished}, {"pix", 1}, {"sha256", "0"}})
                .dump());
@@ -381,6 +383,17 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   };
   for (size_t i = 0; i < out.size(); ++i)
     EXPECT_TRUE(std::regex_match(out[i], std::regex(kExpected[i]))) << out[i];
+
+  // A checkpoint of other arguments (a plan made again with other options)
+  // is no share of this part.
+  vWrite(parts + "2.checkpoint",
+         json({{"arguments", json::array({"1002", "2001"})}, {"lb", "1002"}, {"ub", "2001"},
+               {"next", "1503"}, {"finished", false}})
+             .dump());
+  m = merge({"--status"});
+  EXPECT_EQ(lines(m.out)[1],
+            "part-0002  1002 2001  failed: its checkpoint parts/part-0002.checkpoint belongs to "
+            "other arguments");
 
   // Every part done: status 0.
   vWrite(dir + "/plan", szPlanLine(1, 0, 1001, {"checkpoint"}));
