@@ -215,6 +215,31 @@ TEST_F(DriverMerge, SumsCountsPastTwoToThe32Exactly) {
                              "3.000"));
 }
 
+TEST_F(DriverMerge, BoundsOfThousandsOfDigits) {
+  // [10^5000, 10^5000 + 99] in two parts, past the 4300 digits Python
+  // converts by default.  No N there passes the strong base-2 test, so
+  // Pix=0; the tallies are made up.
+  const std::string szLB = "1" + std::string(5000, '0');
+  Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--quorvel", "quorvel",
+                                  "--out", "parts", "2", szLB, "99"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  const auto l = lines(s.out);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NE(l[0].find(" " + szLB + " " + szLB.substr(0, 4999) + "49 >"), std::string::npos);
+  EXPECT_NE(l[1].find(" " + szLB.substr(0, 4999) + "50 " + szLB.substr(0, 4999) + "99 >"),
+            std::string::npos);
+  vWrite(dir + "/plan", s.out);
+  auto summary = [](int iDN, const Counts& t, const char* szSeconds) {
+    std::string str = szSummary(0, 0, 0, t, szSeconds);
+    return "\r dN=" + std::to_string(iDN) + str.substr(str.find("   Pix="));
+  };
+  vWrite(dir + "/parts/part-0001.out", summary(50, {1, 0, 2, 0, 0, 0, 0}, "9.000"));
+  vWrite(dir + "/parts/part-0002.out", summary(50, {1, 1, 0, 0, 3, 0, 0}, "9.500"));
+  Shell m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, summary(100, {2, 1, 2, 0, 3, 0, 0}, "18.500"));
+}
+
 TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   vWriteParts(kTenThousand, {"list", "json"}, "10000");
   const std::vector<std::string> whole = {"--list=all.list", "--json=all.json", "10000"};
