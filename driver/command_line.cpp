@@ -171,6 +171,8 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
     }
   }
 
+  // Help and the version need no interval, so nothing of it is refused.
+  if (pOptions->bHelp || pOptions->bVersion) return 0;
   // The bounds are the first two positional arguments; UF keeps its own
   // reading, and arguments after it are ignored as they always were.
   for (size_t i = 0; i < pOptions->vecStrTyped.size(); ++i) {

@@ -78,7 +78,7 @@ struct Chunk {
   std::vector<ProgressPoint> progress;
   // The composites that passed a test, for the list: their place in the
   // chunk and their verdicts.
-  std::vector<std::pair<uint32_t, Verdicts>> rows;
+  std::vector<std::pair<uint32_t, Verdicts>> vecRows;
   Judgement iJudged = kJudgedTallied;  // a report stopped the chunk at ulAt
   uint32_t ulAt = 0;
   Verdicts verdicts = {};
@@ -199,7 +199,7 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
     bool bListed = false;
     if (!v.iReference)
       for (int iTest = 0; iTest < kTests; ++iTest) bListed = bListed || v.aiPass[iTest];
-    if (bListed) c->rows.emplace_back(j, v);
+    if (bListed) c->vecRows.emplace_back(j, v);
     // The counts of a chunk cover the candidates before its report.
     Judgement iJudged = iClassifyVerdicts(&v);
     if (iJudged != kJudgedTallied) {
@@ -272,7 +272,7 @@ void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* 
   m->counts.ullCandidates += nCandidates;
   FILE* fpList = pScan->pRecords ? pScan->pRecords->fpList : nullptr;
   if (fpList)
-    for (const auto& row : c->rows) {
+    for (const auto& row : c->vecRows) {
       mpz_add_ui(m->mpzN, c->mpzFirst, 2 * static_cast<unsigned long>(row.first));
       vWriteListRow(fpList, m->mpzN, &row.second);
     }

@@ -265,6 +265,19 @@ TEST(DriverBattery, ReportEndsTheScanWithStatus0) {
       vClearInterval(&in);
     }
   }
+  // A report that cannot be written ends the scan with status 1.
+  {
+    Interval in;
+    const char* kArgs[] = {"0", "9"};
+    vReadInterval(&in, 2, kArgs);
+    FILE* fpFull = std::fopen("/dev/full", "w");
+    ASSERT_NE(fpFull, nullptr);
+    MemStream out;
+    Scan scan = scanFresh(&in, kArgs[0], 1, out.fp, fpFull, lfSeconds2());
+    EXPECT_EQ(iRunScan(&scan), 1);
+    std::fclose(fpFull);
+    vClearInterval(&in);
+  }
   // A composite the tests agree on is tallied, and the run goes on to its
   // summary: 341 is a Fermat pseudoprime only.
   const char* kArgs341[] = {"341", "0"};
