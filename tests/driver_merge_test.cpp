@@ -383,7 +383,9 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   vWrite(parts + "3.status", "15\n");
   checkpoint(3, "2753", false);  // 375 of 500
   vWrite(parts + "4.out", "\n");
-  vWrite(parts + "4.err", "\n quorvel: parts/part-0004.checkpoint belongs to other arguments\n");
+  vWrite(parts + "4.err",
+         "\n\n ERROR: The checkpoint file parts/part-0004.checkpoint belongs to other arguments "
+         "(3002 4001); it is left as it is.\n");
   vWrite(parts + "4.status", "1\n");
   vWrite(parts + "5.out", "");
   vWrite(parts + "5.err", "\n");
@@ -398,8 +400,9 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
       "^part-0002  1002 2001  running: 50\\.0% \\(checkpoint written [0-9]+ s ago\\)$",
       "^part-0003  2002 3001  failed: ended by SIGTERM \\(status 15\\); its checkpoint is at "
       "75\\.0%, where a rerun resumes$",
-      "^part-0004  3002 4001  failed: status 1: quorvel: parts/part-0004\\.checkpoint belongs "
-      "to other arguments$",
+      "^part-0004  3002 4001  failed: status 1: ERROR: The checkpoint file "
+      "parts/part-0004\\.checkpoint belongs to other arguments \\(3002 4001\\); it is left as "
+      "it is\\.$",
       "^part-0005  4002 5001  failed: killed by SIGKILL \\(status 137\\)$",
       "^part-0006  5002 6000  not started$",
       // (500 + 250 + 375) / 2999 candidates
