@@ -4,74 +4,23 @@
 // into the summary one run of the whole writes (time masked), refuses plans
 // and outputs that do not add up, and passes the smallest report through.
 // The GNU parallel case is skipped when parallel is not installed.
+#include "driver_merge_shell.h"
 #include "driver_spawn.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace {
 
+using qvtest::kScripts;
+using qvtest::lines;
 using qvtest::maskTime;
+using qvtest::Shell;
+using qvtest::szQuoted;
+using qvtest::szRead;
+using qvtest::vWrite;
 
-const std::string kScripts = QUORVEL_TEST_DATA "/../../scripts";
-
-struct Shell {
-  int iExit;
-  std::string out, err;
-};
-
-std::string szRead(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void vWrite(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-// Words of a command line, each quoted for the shell.
-std::string szQuoted(const std::vector<std::string>& words) {
-  std::string s;
-  for (const auto& w : words) {
-    std::string q = "'";
-    for (char ch : w) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    s += (s.empty() ? "" : " ") + q + "'";
-  }
-  return s;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-class DriverDistribute : public ::testing::Test {
+class DriverDistribute : public qvtest::ScriptTest {
  protected:
-  std::string dir;
-
-  void SetUp() override {
-    unsetenv("QUORVEL_THREADS");
-    unsetenv("COLUMNS");
-    char szTemplate[] = "/tmp/quorvel-distribute-XXXXXX";
-    ASSERT_NE(mkdtemp(szTemplate), nullptr);
-    dir = szTemplate;
-  }
-  void TearDown() override { run("rm -rf " + szQuoted({dir})); }
-
-  // Runs a shell command line in the test's folder.
-  Shell run(const std::string& cmd) {
-    std::string o = dir + "/.out", e = dir + "/.err";
-    int iStatus = std::system(("cd " + szQuoted({dir}) + " && { " + cmd + " ; } >" + o +
-                               " 2>" + e).c_str());
-    return {WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1, szRead(o), szRead(e)};
-  }
-
   // quorvel-split with the test's program and folder "parts".
   Shell split(const std::string& szParts, const std::vector<std::string>& args) {
     std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
@@ -79,8 +28,6 @@ class DriverDistribute : public ::testing::Test {
     words.insert(words.end(), args.begin(), args.end());
     return run(szQuoted(words));
   }
-
-  Shell merge() { return run(szQuoted({kScripts + "/quorvel-merge", "plan"})); }
 
   // Splits into the file "plan" and runs its lines one after the other.
   void splitAndRun(const std::string& szParts, const std::vector<std::string>& args) {
@@ -91,13 +38,18 @@ class DriverDistribute : public ::testing::Test {
   }
 };
 
-// The sub-intervals of a plan: (LB, UB) of each line.
+// The sub-intervals of a plan: (LB, UB) of each line, the two words after
+// the program's options.
 std::vector<std::pair<long long, long long>> planBounds(const std::string& plan) {
   std::vector<std::pair<long long, long long>> v;
   for (const auto& l : lines(plan)) {
     std::istringstream in(l);
-    std::string prog, lb, ub;
-    in >> prog >> lb >> ub;
+    std::string word, lb, ub;
+    while (in >> word && word != QUORVEL_BIN) {
+    }
+    while (in >> lb && lb.rfind("--", 0) == 0) {
+    }
+    in >> ub;
     v.emplace_back(std::stoll(lb), std::stoll(ub));
   }
   return v;
@@ -277,6 +229,44 @@ TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
   m = merge();
   EXPECT_EQ(m.iExit, 1);
   EXPECT_NE(m.err.find("neither a summary"), std::string::npos) << m.err;
+}
+
+TEST_F(DriverDistribute, SplitPassesOptionsToEveryPart) {
+  std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", "quorvel",
+                                    "--out", "parts", "--json", "--checkpoint-every=30",
+                                    "--list", "--threads=2", "--quiet", "2", "100", "200", "7"};
+  Shell s = run(szQuoted(words));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  EXPECT_EQ(s.out,
+            "trap : TERM; rm -f parts/part-0001.status; quorvel --list=parts/part-0001.list "
+            "--json=parts/part-0001.json --checkpoint=parts/part-0001.checkpoint "
+            "--checkpoint-every=30 --threads=2 --quiet 100 149 7 >parts/part-0001.out "
+            "2>parts/part-0001.err; s=$?; echo $s >parts/part-0001.status; (exit $s)\n"
+            "trap : TERM; rm -f parts/part-0002.status; quorvel --list=parts/part-0002.list "
+            "--json=parts/part-0002.json --checkpoint=parts/part-0002.checkpoint "
+            "--checkpoint-every=30 --threads=2 --quiet 150 200 7 >parts/part-0002.out "
+            "2>parts/part-0002.err; s=$?; echo $s >parts/part-0002.status; (exit $s)\n");
+  struct {
+    const char* szOption;
+    const char* szMessage;
+  } const kRefused[] = {
+      {"--list=all.list", "takes no file here"},
+      {"--checkpoint-every=soon", "unknown option"},
+      {"--threads", "unknown option"},
+      {"--verbose", "unknown option"},
+  };
+  // A line ends with its program's status and records it.
+  s = run(szQuoted({kScripts + "/quorvel-split", "--quorvel", "false", "--out", "parts", "2",
+                    "100", "200"}) + " >plan");
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  EXPECT_EQ(run("bash -c \"$(head -1 plan)\"").iExit, 1);
+  EXPECT_EQ(szRead(dir + "/parts/part-0001.status"), "1\n");
+  for (const auto& c : kRefused) {
+    s = run(szQuoted({kScripts + "/quorvel-split", c.szOption, "2", "100", "200"}));
+    EXPECT_EQ(s.iExit, 1) << c.szOption;
+    EXPECT_NE(s.err.find(c.szMessage), std::string::npos) << c.szOption << ": " << s.err;
+    EXPECT_EQ(s.out, "");
+  }
 }
 
 }  // namespace

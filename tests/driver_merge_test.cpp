@@ -1,0 +1,435 @@
+// quorvel-merge on part files built by hand: the exact sums past 2^32, the
+// parts' lists and JSON merged into the whole's, the refusal of parts that
+// do not belong together, and --status on parts in every state.  The rows
+// and counts of [0, 10000] and its parts come from
+// tests/data/driver_merge_fixtures.py (python3-gmpy2 and an independent
+// extra strong Lucas test); the prime counts past 2^32 are published ones.
+#include "driver_merge_shell.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <regex>
+
+namespace {
+
+using nlohmann::json;
+using qvtest::lines;
+using qvtest::Shell;
+using qvtest::szRead;
+using qvtest::vWrite;
+
+const char* const kLabels[] = {"Fermat (base 2)", "Miller-Rabin (base 2)", "Lucas-Selfridge",
+                               "Strong Lucas-Selfridge", "Extra Strong Lucas (base 3)",
+                               "Standard Baillie-PSW", "Strong Baillie-PSW"};
+const char* const kColumns[] = {"fermat2", "mr2", "ls", "sls", "xsl3", "bpsw", "sbpsw"};
+const char kListHeader[] = "n\tfermat2\tmr2\tls\tsls\txsl3\tbpsw\tsbpsw";
+const char kVersion[] = "2009.06.08";
+const char kGmpVersion[] = "6.2.1";
+
+using Counts = std::array<uint64_t, 7>;  // the tallies in the list's column order
+
+// The rows of the list of [0, 10000].
+struct Row {
+  long long llN;
+  const char* szVerdicts;
+};
+const Row kRows[] = {
+    {323, "0\t0\t1\t0\t0\t0\t0"},  {341, "1\t0\t0\t0\t0\t0\t0"},  {377, "0\t0\t1\t0\t0\t0\t0"},
+    {561, "1\t0\t0\t0\t0\t0\t0"},  {645, "1\t0\t0\t0\t0\t0\t0"},  {1105, "1\t0\t0\t0\t0\t0\t0"},
+    {1159, "0\t0\t1\t0\t0\t0\t0"}, {1387, "1\t0\t0\t0\t0\t0\t0"}, {1729, "1\t0\t0\t0\t0\t0\t0"},
+    {1829, "0\t0\t1\t0\t0\t0\t0"}, {1905, "1\t0\t0\t0\t0\t0\t0"}, {2047, "1\t1\t0\t0\t0\t0\t0"},
+    {2465, "1\t0\t0\t0\t0\t0\t0"}, {2701, "1\t0\t0\t0\t0\t0\t0"}, {2821, "1\t0\t0\t0\t0\t0\t0"},
+    {3277, "1\t1\t0\t0\t0\t0\t0"}, {3827, "0\t0\t1\t0\t0\t0\t0"}, {4033, "1\t1\t0\t0\t0\t0\t0"},
+    {4181, "0\t0\t0\t0\t1\t0\t0"}, {4369, "1\t0\t0\t0\t0\t0\t0"}, {4371, "1\t0\t0\t0\t0\t0\t0"},
+    {4681, "1\t1\t0\t0\t0\t0\t0"}, {5459, "0\t0\t1\t1\t0\t0\t0"}, {5461, "1\t0\t0\t0\t0\t0\t0"},
+    {5777, "0\t0\t1\t1\t1\t0\t0"}, {6601, "1\t0\t0\t0\t0\t0\t0"}, {7957, "1\t0\t0\t0\t0\t0\t0"},
+    {8321, "1\t1\t0\t0\t0\t0\t0"}, {8481, "1\t0\t0\t0\t0\t0\t0"}, {8911, "1\t0\t0\t0\t0\t0\t0"},
+    {9071, "0\t0\t1\t0\t0\t0\t0"}, {9179, "0\t0\t1\t0\t0\t0\t0"},
+};
+
+struct Decade {
+  const char* szX;
+  uint64_t ullPix;
+  Counts tallies;
+};
+
+// A part of a plan: its bounds, counts and the decade entries of its own JSON.
+struct Part {
+  long long llLB, llUB;
+  uint64_t ullPix;
+  Counts tallies;
+  const char* szSeconds;
+  std::vector<Decade> decades;
+};
+
+// [0, 10000] in three parts; 100 is the second part's LB, so no part holds
+// it as a decade of its own.
+const Part kTenThousand[] = {
+    {0, 99, 25, {0, 0, 0, 0, 0, 0, 0}, "0.250", {{"10", 4, {}}}},
+    {100, 5000, 644, {16, 4, 5, 0, 1, 0, 0}, "1.500", {{"1000", 143, {3, 0, 2, 0, 0, 0, 0}}}},
+    {5001, 10000, 560, {6, 1, 4, 2, 1, 0, 0}, "2.125", {{"10000", 560, {6, 1, 4, 2, 1, 0, 0}}}},
+};
+
+long long llCandidates(long long llLB, long long llUB) {
+  long long llFirst = std::max(llLB, 3LL) | 1;
+  return llFirst > llUB ? 0 : (llUB - llFirst) / 2 + 1;
+}
+
+// The summary quorvel writes on standard output, final newline included.
+std::string szSummary(long long llLB, long long llUB, uint64_t ullPix, const Counts& t,
+                      const std::string& szSeconds) {
+  std::string s = "\r LB=" + std::to_string(llLB) + "   UB=" + std::to_string(llUB) +
+                  "   Pix=" + std::to_string(ullPix) + "   T=" + szSeconds + " sec\n" +
+                  "\n ...Pseudoprimes detected:\n";
+  for (int i = 0; i < 7; ++i) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "\n%28s: ", kLabels[i]);
+    s += sz + std::to_string(t[i]);
+  }
+  return s + "\n";
+}
+
+json tallies(const Counts& t) {
+  json j = json::object();
+  for (int i = 0; i < 7; ++i) j[kColumns[i]] = t[i];
+  return j;
+}
+
+// A plan line as quorvel-split writes it, with the per-part options.
+std::string szPlanLine(int i, long long llLB, long long llUB,
+                       const std::vector<std::string>& options) {
+  const std::string name = "parts/part-000" + std::to_string(i);
+  std::string words = "quorvel";
+  for (const auto& o : options) words += " --" + o + "=" + name + "." + o;
+  words += " " + std::to_string(llLB) + " " + std::to_string(llUB);
+  return "trap : TERM; rm -f " + name + ".status; " + words + " >" + name + ".out 2>" + name +
+         ".err; s=$?; echo $s >" + name + ".status; (exit $s)\n";
+}
+
+// The arguments a part's list and JSON name: its plan line's file options
+// and bounds.
+std::vector<std::string> partIdentity(int i, const Part& p) {
+  const std::string name = "parts/part-000" + std::to_string(i);
+  return {"--list=" + name + ".list", "--json=" + name + ".json", std::to_string(p.llLB),
+          std::to_string(p.llUB)};
+}
+
+std::string szListComments(const std::vector<std::string>& identity, long long llLB,
+                           long long llUB) {
+  std::string s = std::string("# quorvel ") + kVersion + "\n# GMP " + kGmpVersion +
+                  "\n# arguments:";
+  for (const auto& w : identity) s += " " + w;
+  return s + "\n# lb: " + std::to_string(llLB) + "\n# ub: " + std::to_string(llUB) + "\n" +
+         kListHeader + "\n";
+}
+
+std::string szListRows(long long llLB, long long llUB) {
+  std::string s;
+  for (const auto& r : kRows)
+    if (llLB <= r.llN && r.llN <= llUB) s += std::to_string(r.llN) + "\t" + r.szVerdicts + "\n";
+  return s;
+}
+
+json partJson(const std::vector<std::string>& identity, const Part& p) {
+  json decades = json::array();
+  for (const auto& d : p.decades)
+    decades.push_back({{"x", d.szX}, {"pix", d.ullPix}, {"tallies", tallies(d.tallies)}});
+  return {{"version", kVersion},
+          {"gmp_version", kGmpVersion},
+          {"arguments", identity},
+          {"lb", std::to_string(p.llLB)},
+          {"ub", std::to_string(p.llUB)},
+          {"candidates", llCandidates(p.llLB, p.llUB)},
+          {"pix", p.ullPix},
+          {"tallies", tallies(p.tallies)},
+          {"status", "complete"},
+          {"counterexample", nullptr},
+          {"seconds", std::stod(p.szSeconds)},
+          {"threads", 1},
+          {"decades", decades}};
+}
+
+class DriverMerge : public qvtest::ScriptTest {
+ protected:
+  void SetUp() override {
+    ScriptTest::SetUp();
+    run("mkdir parts");
+  }
+
+  // The plan of the parts and each part's files, as its run leaves them;
+  // the survey quorvel-split was given is szArgs.
+  template <size_t N>
+  void vWriteParts(const Part (&parts)[N], const std::vector<std::string>& options,
+                   const std::string& szArgs) {
+    std::string plan;
+    for (size_t k = 0; k < N; ++k) {
+      const int i = static_cast<int>(k) + 1;
+      const Part& p = parts[k];
+      plan += szPlanLine(i, p.llLB, p.llUB, options);
+      const std::string name = dir + "/parts/part-000" + std::to_string(i);
+      vWrite(name + ".out", szSummary(p.llLB, p.llUB, p.ullPix, p.tallies, p.szSeconds));
+      vWrite(name + ".err", "\n");
+      vWrite(name + ".status", "0\n");
+      if (!options.empty()) {
+        vWrite(name + ".list", szListComments(partIdentity(i, p), p.llLB, p.llUB) +
+                                   szListRows(p.llLB, p.llUB));
+        vWrite(name + ".json", partJson(partIdentity(i, p), p).dump(2) + "\n");
+      }
+    }
+    vWrite(dir + "/plan", plan);
+    vWrite(dir + "/parts/plan.json",
+           json({{"program", "quorvel"}, {"options", json::array()}, {"arguments", json::array({szArgs})},
+                 {"lb", std::to_string(parts[0].llLB)}, {"ub", std::to_string(parts[N - 1].llUB)},
+                 {"parts", N}}).dump(2));
+  }
+};
+
+TEST_F(DriverMerge, SumsCountsPastTwoToThe32Exactly) {
+  // Published: pi(10^11 + 1) = pi(10^11) = 4118054813 (10^11 + 1 = 11 *
+  // 9090909091) and pi(2*10^11) = 8007105059; as 32-bit counts their sum
+  // would print 3712137763.  The second case's tallies are large made-up
+  // counts whose sums pass 2^32, for the width of each tally's sum.
+  const Part kTwoParts[] = {
+      {0, 100000000001, 4118054813, {}, "3600.000", {}},
+      {100000000002, 200000000000, 3889050246, {}, "3700.125", {}},
+  };
+  vWriteParts(kTwoParts, {}, "200000000000");
+  Shell m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, szSummary(0, 200000000000, 8007105059, {}, "7300.125"));
+
+  const Part kLarge[] = {
+      {0, 999, 168, {3000000000, 2147483648, 4294967295, 1, 0, 0, 7}, "1.000", {}},
+      {1000, 1999, 135, {3000000000, 2147483648, 1, 4294967295, 0, 0, 4294967289}, "1.000", {}},
+      {2000, 2999, 127, {0, 0, 0, 0, 4294967296, 0, 1}, "1.000", {}},
+  };
+  run("rm parts/*");
+  vWriteParts(kLarge, {}, "2999");
+  m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, szSummary(0, 2999, 430,
+                             {6000000000, 4294967296, 4294967296, 4294967296, 4294967296, 0,
+                              4294967297},
+                             "3.000"));
+}
+
+TEST_F(DriverMerge, BoundsOfThousandsOfDigits) {
+  // [10^5000, 10^5000 + 99] in two parts, past the 4300 digits Python
+  // converts by default.  No N there passes the strong base-2 test, so
+  // Pix=0; the tallies are made up.
+  const std::string szLB = "1" + std::string(5000, '0');
+  Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--quorvel", "quorvel",
+                                  "--out", "parts", "2", szLB, "99"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  const auto l = lines(s.out);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NE(l[0].find(" " + szLB + " " + szLB.substr(0, 4999) + "49 >"), std::string::npos);
+  EXPECT_NE(l[1].find(" " + szLB.substr(0, 4999) + "50 " + szLB.substr(0, 4999) + "99 >"),
+            std::string::npos);
+  vWrite(dir + "/plan", s.out);
+  auto summary = [](int iDN, const Counts& t, const char* szSeconds) {
+    std::string str = szSummary(0, 0, 0, t, szSeconds);
+    return "\r dN=" + std::to_string(iDN) + str.substr(str.find("   Pix="));
+  };
+  vWrite(dir + "/parts/part-0001.out", summary(50, {1, 0, 2, 0, 0, 0, 0}, "9.000"));
+  vWrite(dir + "/parts/part-0002.out", summary(50, {1, 1, 0, 0, 3, 0, 0}, "9.500"));
+  Shell m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, summary(100, {2, 1, 2, 0, 3, 0, 0}, "18.500"));
+}
+
+TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
+  vWriteParts(kTenThousand, {"list", "json"}, "10000");
+  const std::vector<std::string> whole = {"--list=all.list", "--json=all.json", "10000"};
+  const Counts kWholeTallies = {22, 5, 9, 2, 2, 0, 0};
+  Shell m = merge({"--list=all.list", "--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, szSummary(0, 10000, 1229, kWholeTallies, "3.875"));
+  EXPECT_EQ(szRead(dir + "/all.list"), szListComments(whole, 0, 10000) + szListRows(0, 10000));
+
+  // Published counts over [0, 10^k]: 4, 25, 168, 1229 primes; 3 and 22
+  // Fermat, 0 and 5 strong base-2 pseudoprimes at 10^3 and 10^4.
+  json expected = partJson(whole, {0, 10000, 1229, kWholeTallies, "3.875", {}});
+  expected["decades"] = {
+      {{"x", "10"}, {"pix", 4}, {"tallies", tallies({})}},
+      {{"x", "100"}, {"pix", 25}, {"tallies", tallies({})}},
+      {{"x", "1000"}, {"pix", 168}, {"tallies", tallies({3, 0, 2, 0, 0, 0, 0})}},
+      {{"x", "10000"}, {"pix", 1229}, {"tallies", tallies(kWholeTallies)}},
+  };
+  EXPECT_EQ(json::parse(szRead(dir + "/all.json")), expected);
+
+  // --json=- puts the JSON in place of the text summary.
+  m = merge({"--json=-"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  expected["arguments"] = json::array({"--json=-", "10000"});
+  EXPECT_EQ(json::parse(m.out), expected);
+
+  // A report in the third part, on the prime 5003: the whole is the parts
+  // below it and the third part up to its report.
+  const std::string name = dir + "/parts/part-0003";
+  vWrite(name + ".out", "\n");
+  vWrite(name + ".err", "\n\r 5003 = 5001 + 2 appears to be an mpz_spsp13 pseudoprime.\n"
+                        "  MPZ13=1  BPSW=0  SBPSW=0\n Fermat2=1  MR2=1  LS=0  SLS=0    XSL(3)=0");
+  vWrite(name + ".list", szListComments(partIdentity(3, kTenThousand[2]), 5001, 10000));
+  json report = partJson(partIdentity(3, kTenThousand[2]), {5001, 10000, 0, {}, "0.125", {}});
+  report["status"] = "counterexample";
+  report["candidates"] = 1;
+  report["counterexample"] = {{"n", "5003"}, {"report", "A"}};
+  vWrite(name + ".json", report.dump(2));
+  m = merge({"--list=all.list", "--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, "\n");
+  EXPECT_NE(m.err.find("5003 = 5001 + 2 appears"), std::string::npos) << m.err;
+  EXPECT_EQ(szRead(dir + "/all.list"), szListComments(whole, 0, 10000) + szListRows(0, 5000));
+  expected = partJson(whole, {0, 10000, 669, {16, 4, 5, 0, 1, 0, 0}, "1.875", {}});
+  expected["candidates"] = llCandidates(0, 5000) + 1;
+  expected["status"] = "counterexample";
+  expected["counterexample"] = report["counterexample"];
+  expected["decades"] = {
+      {{"x", "10"}, {"pix", 4}, {"tallies", tallies({})}},
+      {{"x", "100"}, {"pix", 25}, {"tallies", tallies({})}},
+      {{"x", "1000"}, {"pix", 168}, {"tallies", tallies({3, 0, 2, 0, 0, 0, 0})}},
+  };
+  EXPECT_EQ(json::parse(szRead(dir + "/all.json")), expected);
+}
+
+TEST_F(DriverMerge, RefusesPartsThatDoNotBelongTogether) {
+  vWriteParts(kTenThousand, {"list", "json"}, "10000");
+  const std::string plan = szRead(dir + "/plan");
+  const auto l = lines(plan);
+  const std::string list2 = szRead(dir + "/parts/part-0002.list");
+  const std::string list3 = szRead(dir + "/parts/part-0003.list");
+  const std::string json1 = szRead(dir + "/parts/part-0001.json");
+  const std::string json2 = szRead(dir + "/parts/part-0002.json");
+  auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+    return s.replace(s.find(from), from.size(), to);
+  };
+  struct {
+    const char* szWhat;
+    std::string plan, file, text;
+    const char* szMessage;
+  } const kCases[] = {
+      {"a gap", l[0] + "\n" + l[2] + "\n", "", "", "do not tile"},
+      {"an overlap", l[0] + "\n" + replaced(l[1], " 100 ", " 90 ") + "\n" + l[2] + "\n", "", "",
+       "do not tile"},
+      {"another part's list", plan, "parts/part-0002.list", list3, "belongs to another run"},
+      {"a row lost", plan, "parts/part-0003.list", list3.substr(0, list3.rfind("9179\t")),
+       "add up to"},
+      {"a row cut short", plan, "parts/part-0003.list", list3.substr(0, list3.size() - 3),
+       "ends inside a line"},
+      {"rows out of order", plan, "parts/part-0002.list",
+       replaced(replaced(list2, "4033\t", "4034\t"), "3277\t", "4033\t"), "out of order"},
+      {"a row outside its part", plan, "parts/part-0002.list", list2 + "5459\t0\t0\t1\t1\t0\t0\t0\n",
+       "outside 100 5000"},
+      {"another part's JSON", plan, "parts/part-0001.json", json2, "for another interval"},
+      {"JSON with other counts", plan, "parts/part-0001.json",
+       replaced(json1, "\"pix\": 25", "\"pix\": 26"), "does not hold the counts"},
+      {"no JSON", plan, "parts/part-0001.json", "", "not a summary of quorvel"},
+  };
+  for (const auto& c : kCases) {
+    vWrite(dir + "/plan", c.plan);
+    const std::string saved = c.file.empty() ? "" : szRead(dir + "/" + c.file);
+    if (!c.file.empty()) vWrite(dir + "/" + c.file, c.text);
+    Shell m = merge({"--list=all.list", "--json=all.json"});
+    EXPECT_EQ(m.iExit, 1) << c.szWhat;
+    EXPECT_NE(m.err.find(c.szMessage), std::string::npos) << c.szWhat << ": " << m.err;
+    EXPECT_EQ(m.out, "") << c.szWhat;
+    EXPECT_NE(run("ls all.list all.json").iExit, 0) << c.szWhat << ": a merged file was written";
+    if (!c.file.empty()) vWrite(dir + "/" + c.file, saved);
+  }
+  // A plan run without --list has no list to merge.
+  run("rm parts/*");
+  vWriteParts(kTenThousand, {}, "10000");
+  Shell m = merge({"--list=all.list"});
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("run without --list"), std::string::npos) << m.err;
+}
+
+TEST_F(DriverMerge, StatusOfPartsInEveryState) {
+  // Six parts of [0, 6000] in the six states a part can be found in.
+  const Part kSix[] = {
+      {0, 1001, 168, {3, 0, 2, 0, 0, 0, 0}, "0.500", {}},  // done
+      {1002, 2001, 0, {}, "", {}},                         // running at half way
+      {2002, 3001, 0, {}, "", {}},                         // ended by SIGTERM
+      {3002, 4001, 0, {}, "", {}},                         // refused its checkpoint
+      {4002, 5001, 0, {}, "", {}},                         // killed by SIGKILL
+      {5002, 6000, 0, {}, "", {}},                         // not started
+  };
+  std::string plan;
+  for (int i = 1; i <= 6; ++i) plan += szPlanLine(i, kSix[i - 1].llLB, kSix[i - 1].llUB, {"checkpoint"});
+  vWrite(dir + "/plan", plan);
+  auto checkpoint = [&](int i, const char* szNext, bool bFinished) {
+    const Part& p = kSix[i - 1];
+    vWrite(dir + "/parts/part-000" + std::to_string(i) + ".checkpoint",
+           json({{"arguments", json::array({"--checkpoint=parts/part-000" + std::to_string(i) +
+                                                 ".checkpoint",
+                                             std::to_string(p.llLB), std::to_string(p.llUB)})},
+                 {"lb", std::to_string(p.llLB)}, {"ub", std::to_string(p.llUB)},
+                 {"next", szNext}, {"finished", bFinished}, {"pix", 1}, {"sha256", "0"}})
+               .dump());
+  };
+  const std::string parts = dir + "/parts/part-000";
+  vWrite(parts + "1.out", szSummary(0, 1001, 168, {3, 0, 2, 0, 0, 0, 0}, "0.500"));
+  vWrite(parts + "1.err", "\n");
+  vWrite(parts + "1.status", "0\n");
+  checkpoint(1, "1003", true);
+  vWrite(parts + "2.out", "");
+  vWrite(parts + "2.err", "\n\r LB=1002   UB=2001   Pix=60");
+  checkpoint(2, "1503", false);  // 250 of the 500 candidates 1003 ... 2001
+  vWrite(parts + "3.out", "\n");
+  vWrite(parts + "3.err", "\n");
+  vWrite(parts + "3.status", "15\n");
+  checkpoint(3, "2753", false);  // 375 of 500
+  vWrite(parts + "4.out", "\n");
+  vWrite(parts + "4.err",
+         "\n\n ERROR: The checkpoint file parts/part-0004.checkpoint belongs to other arguments "
+         "(3002 4001); it is left as it is.\n");
+  vWrite(parts + "4.status", "1\n");
+  vWrite(parts + "5.out", "");
+  vWrite(parts + "5.err", "\n");
+  vWrite(parts + "5.status", "137\n");
+
+  Shell m = merge({"--status"});
+  EXPECT_EQ(m.iExit, 2) << m.err;
+  const auto out = lines(m.out);
+  ASSERT_EQ(out.size(), 7u) << m.out;
+  const char* const kExpected[] = {
+      "^part-0001  0 1001  done$",
+      "^part-0002  1002 2001  running: 50\\.0% \\(checkpoint written [0-9]+ s ago\\)$",
+      "^part-0003  2002 3001  failed: ended by SIGTERM \\(status 15\\); its checkpoint is at "
+      "75\\.0%, where a rerun resumes$",
+      "^part-0004  3002 4001  failed: status 1: ERROR: The checkpoint file "
+      "parts/part-0004\\.checkpoint belongs to other arguments \\(3002 4001\\); it is left as "
+      "it is\\.$",
+      "^part-0005  4002 5001  failed: killed by SIGKILL \\(status 137\\)$",
+      "^part-0006  5002 6000  not started$",
+      // (500 + 250 + 375) / 2999 candidates
+      "^total: 6 parts, 1 done, 1 running, 3 failed, 1 not started; 37\\.5% of the candidates "
+      "judged$",
+  };
+  for (size_t i = 0; i < out.size(); ++i)
+    EXPECT_TRUE(std::regex_match(out[i], std::regex(kExpected[i]))) << out[i];
+
+  // A checkpoint of other arguments (a plan made again with other options)
+  // is no share of this part.
+  vWrite(parts + "2.checkpoint",
+         json({{"arguments", json::array({"1002", "2001"})}, {"lb", "1002"}, {"ub", "2001"},
+               {"next", "1503"}, {"finished", false}})
+             .dump());
+  m = merge({"--status"});
+  EXPECT_EQ(lines(m.out)[1],
+            "part-0002  1002 2001  failed: its checkpoint parts/part-0002.checkpoint belongs to "
+            "other arguments");
+
+  // Every part done: status 0.
+  vWrite(dir + "/plan", szPlanLine(1, 0, 1001, {"checkpoint"}));
+  m = merge({"--status"});
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(lines(m.out).back(),
+            "total: 1 parts, 1 done, 0 running, 0 failed, 0 not started; 100.0% of the "
+            "candidates judged");
+}
+
+}  // namespace
