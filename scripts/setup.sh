@@ -18,6 +18,13 @@ if [ "$mode" != build ]; then
   command -v pkg-config >/dev/null || need+=(pkg-config)
   command -v man >/dev/null || need+=(man-db)
   command -v valgrind >/dev/null || need+=(valgrind)
+  # The Python module (python/), its tests, plots and benchmark, for Debian's
+  # interpreter.
+  [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+  [ -x /usr/bin/python3-config ] || need+=(python3-dev)
+  for m in pytest:python3-pytest gmpy2:python3-gmpy2 numpy:python3-numpy matplotlib:python3-matplotlib; do
+    /usr/bin/python3 -c "import ${m%%:*}" 2>/dev/null || need+=("${m#*:}")
+  done
 fi
 if [ "${#need[@]}" -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
