@@ -35,6 +35,6 @@ def __getattr__(name):
     # first use, so "import quorvel" does not load matplotlib and
     # "python3 -m quorvel.plot" does not find it imported already.
     if name == "plot":
-        from . import plot
-        return plot
+        import importlib
+        return importlib.import_module(".plot", __name__)
     raise AttributeError(f"module 'quorvel' has no attribute {name!r}")
