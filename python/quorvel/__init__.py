@@ -23,6 +23,9 @@ from ._quorvel import (
     zeta,
 )
 
+# Shown as quorvel.QuorvelError in tracebacks, as it is imported.
+QuorvelError.__module__ = "quorvel"
+
 __all__ = [
     "QuorvelError", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
