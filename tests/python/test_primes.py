@@ -2,6 +2,7 @@
 against gmpy2 on windows with every kind of edge, and stopped by SIGINT."""
 import os
 import signal
+import sys
 import threading
 
 import gmpy2
@@ -100,3 +101,33 @@ def test_keyboard_interrupt_stops_a_long_call():
         signal.signal(signal.SIGINT, previous)
     assert not returned, "the sieve ran to its end before the interrupt"
     assert quorvel.primes(0, 100) == gmpy2_primes(0, 100)   # and works afterwards
+
+
+def test_other_threads_run_during_a_long_call():
+    pytest.importorskip("numpy")
+    # While one thread sieves to 2^32 (seconds), the main thread keeps
+    # calling into the module.  With the lock held through the sieve it
+    # could run only once the sieve is over, for one switch interval (set to
+    # 0.1 ms here: about a hundred calls) before the sieving thread ends.
+    started, done, result = threading.Event(), threading.Event(), []
+
+    def sieve():
+        started.set()
+        result.append(len(quorvel.primes(0, 2**32 - 1, numpy=True)))
+        done.set()
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-4)
+    try:
+        worker = threading.Thread(target=sieve)
+        worker.start()
+        started.wait()
+        calls = 0
+        while not done.is_set():
+            assert quorvel.bpsw(2**61 - 1)
+            calls += 1
+        worker.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert result == [PI[2**32]]
+    assert calls > 10000
