@@ -83,15 +83,15 @@ void vCheckSignals() {
 }
 
 py::object objList(const std::vector<uint32_t>& vecUl) {
-  auto objList = py::reinterpret_steal<py::list>(PyList_New(static_cast<Py_ssize_t>(vecUl.size())));
-  if (!objList) throw py::error_already_set();
+  auto objResult = py::reinterpret_steal<py::list>(PyList_New(static_cast<Py_ssize_t>(vecUl.size())));
+  if (!objResult) throw py::error_already_set();
   for (size_t i = 0; i < vecUl.size(); ++i) {
     if (i % kListChunk == kListChunk - 1) vCheckSignals();
     PyObject* pInt = PyLong_FromUnsignedLong(vecUl[i]);
     if (pInt == nullptr) throw py::error_already_set();
-    PyList_SET_ITEM(objList.ptr(), static_cast<Py_ssize_t>(i), pInt);
+    PyList_SET_ITEM(objResult.ptr(), static_cast<Py_ssize_t>(i), pInt);
   }
-  return std::move(objList);
+  return std::move(objResult);
 }
 
 py::object objArray(std::vector<uint32_t>&& vecUl) {
