@@ -11,49 +11,47 @@
 
 #include "primality.h"
 
-#include <cstdlib>
+namespace quorvel {
 
-void vFormVerdicts(QvVerdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
+void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
                    const mpz_t mpzTwo) {
   // Each verdict comes from its own call, even where one test repeats a step
   // of another (both Baillie-PSW forms run the trial division and the
   // Miller-Rabin test again): the battery checks the tests as others call
   // them.
-  pVerdicts->iBPSW = iBPSW(mpzN, 0);
-  pVerdicts->iSBPSW = iBPSW(mpzN, 1);
+  int* aiPass = pVerdicts->aiPass;
+  pVerdicts->iReference = mpz_probab_prime_p(mpzN, 13) > 0;
+  aiPass[kBPSW] = iBPSW(mpzN, 0);
+  aiPass[kSBPSW] = iBPSW(mpzN, 1);
   mpz_powm(mpzFermat, mpzTwo, mpzN, mpzN);
-  pVerdicts->iFermat2 = mpz_cmp_ui(mpzFermat, 2) == 0;
-  pVerdicts->iMR2 = iMillerRabin(mpzN, 2);
-  pVerdicts->iLS = iLucasSelfridge(mpzN);
-  pVerdicts->iSLS = iStrongLucasSelfridge(mpzN);
-  pVerdicts->iXSL3 = iExtraStrongLucas(mpzN, 3);
+  aiPass[kFermat2] = mpz_cmp_ui(mpzFermat, 2) == 0;
+  aiPass[kMR2] = iMillerRabin(mpzN, 2);
+  aiPass[kLS] = iLucasSelfridge(mpzN);
+  aiPass[kSLS] = iStrongLucasSelfridge(mpzN);
+  aiPass[kXSL3] = iExtraStrongLucas(mpzN, 3);
 }
 
-QvFormVerdictsFn pfnFormVerdicts = vFormVerdicts;
+FormVerdictsFn pfnFormVerdicts = vFormVerdicts;
 
-QvJudgement iClassifyVerdicts(const QvVerdicts* pVerdicts) {
-  const QvVerdicts& v = *pVerdicts;
-  if (v.iReference && !(v.iBPSW && v.iSBPSW && v.iMR2 && v.iLS && v.iSLS && v.iXSL3))
-    return kJudgedReportA;
-  if (!v.iReference && v.iBPSW) return kJudgedReportB;
-  return kJudgedTallied;
+Judgement iClassifyVerdicts(const Verdicts* pVerdicts) {
+  const int* aiPass = pVerdicts->aiPass;
+  if (pVerdicts->iReference) {
+    for (int iTest = 0; iTest < kTests; ++iTest)
+      if (iTest != kFermat2 && !aiPass[iTest]) return kJudgedReportA;
+    return kJudgedTallied;
+  }
+  return aiPass[kBPSW] ? kJudgedReportB : kJudgedTallied;
 }
 
-void vTallyVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies) {
-  const QvVerdicts& v = *pVerdicts;
-  if (v.iReference) return;  // a reference prime is nobody's pseudoprime
-  pTallies->ulFermat += v.iFermat2 != 0;
-  pTallies->ulMillerRabin += v.iMR2 != 0;
-  pTallies->ulLucasSelfridge += v.iLS != 0;
-  pTallies->ulStrongLucasSelfridge += v.iSLS != 0;
-  pTallies->ulExtraStrongLucas += v.iXSL3 != 0;
-  pTallies->ulStrongBPSW += v.iSBPSW != 0;
+void vTallyVerdicts(const Verdicts* pVerdicts, Tallies* pTallies) {
+  if (pVerdicts->iReference) return;  // a reference prime is nobody's pseudoprime
+  for (int iTest = 0; iTest < kTests; ++iTest)
+    pTallies->aullCount[iTest] += pVerdicts->aiPass[iTest] != 0;
 }
 
-QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
-                           const mpz_t mpzN, const mpz_t mpzOffset,
-                           const char* szArg1, FILE* fp) {
-  const QvJudgement iJudged = iClassifyVerdicts(pVerdicts);
+Judgement iJudgeVerdicts(const Verdicts* pVerdicts, Tallies* pTallies, const mpz_t mpzN,
+                         const mpz_t mpzOffset, const char* szArg1, FILE* fp) {
+  const Judgement iJudged = iClassifyVerdicts(pVerdicts);
   if (iJudged == kJudgedTallied)
     vTallyVerdicts(pVerdicts, pTallies);
   else
@@ -61,12 +59,4 @@ QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
   return iJudged;
 }
 
-void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
-                  const char* szArg1, mpz_t mpzFermat, const mpz_t mpzTwo,
-                  QvTallies* pTallies) {
-  QvVerdicts verdicts;
-  verdicts.iReference = iReference;
-  pfnFormVerdicts(&verdicts, mpzN, mpzFermat, mpzTwo);
-  if (iJudgeVerdicts(&verdicts, pTallies, mpzN, mpzOffset, szArg1, stderr) != kJudgedTallied)
-    std::exit(0);  // a report ends the run; the exit handler adds the newline
-}
+}  // namespace quorvel

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace quorvel {
+
 namespace {
 
 // 1 + 2^-63, the long double just above 1.  The long double nearest a
@@ -79,6 +81,14 @@ void vReadBound(mpz_t mpzBound, const char* szText, int iArgument) {
   vFreeGmpString(szWork);
 }
 
+int iSizeClass(const mpz_t mpzUB) {
+  size_t nDigits = mpz_sizeinbase(mpzUB, 10);
+  if (nDigits < 50) return 0;
+  if (nDigits < 200) return 1;
+  if (nDigits < 500) return 2;
+  return 3;
+}
+
 uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText) {
   if (szText) {
     double u = static_cast<double>(___strtold(szText, nullptr));
@@ -86,14 +96,11 @@ uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText) {
     return static_cast<uint32_t>(std::floor(u + 0.5));
   }
   // Fewer candidates between redraws as each one grows dearer.
-  size_t w = mpz_sizeinbase(mpzUB, 10);
-  if (w < 50) return 10000;
-  if (w < 200) return 100;
-  if (w < 500) return 10;
-  return 2;
+  static const uint32_t kUpdateBySize[kSizeClasses] = {10000, 100, 10, 2};
+  return kUpdateBySize[iSizeClass(mpzUB)];
 }
 
-void vReadInterval(QvInterval* pInterval, int iArgs, const char* const* aszArgs) {
+void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs) {
   long double a = ___strtold(aszArgs[0], nullptr);
   long double b = iArgs >= 2 ? ___strtold(aszArgs[1], nullptr) : 0.0L;
   pInterval->ulBits = ulCapacityBits(a, b);
@@ -129,9 +136,11 @@ void vReadInterval(QvInterval* pInterval, int iArgs, const char* const* aszArgs)
   pInterval->ulUF = ulUpdateFrequency(pInterval->mpzUB, iArgs >= 3 ? aszArgs[2] : nullptr);
 }
 
-void vClearInterval(QvInterval* pInterval) {
+void vClearInterval(Interval* pInterval) {
   mpz_clear(pInterval->mpzLB);
   mpz_clear(pInterval->mpzUB);
   mpz_clear(pInterval->mpzFirst);
   mpz_clear(pInterval->mpzOffset);
 }
+
+}  // namespace quorvel

@@ -6,7 +6,8 @@
 // each test lets through, and stops with a report on the first significant
 // disagreement.  main() (driver/main.cpp) strings the steps below together;
 // tests call them on their own: reading the interval without a scan, judging
-// chosen verdicts into a memory stream, drawing a line into a chosen stream.
+// chosen verdicts into a memory stream, drawing a line into a chosen stream,
+// running the scan into memory streams.
 #ifndef QUORVEL_DRIVER_DRIVER_H
 #define QUORVEL_DRIVER_DRIVER_H
 
@@ -14,13 +15,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <gmp.h>
+#include <string>
+#include <vector>
+
+namespace quorvel {
 
 // ---------------------------------------------------------------- bounds --
 
 // The interval as the command line gives it, normalised, with what the scan
 // needs to start.  The four integers are initialised by vReadInterval; the
 // program never clears them, tests call vClearInterval.
-struct QvInterval {
+struct Interval {
   mpz_t mpzLB;      // lower bound (0 in the one-argument form)
   mpz_t mpzUB;      // upper bound
   mpz_t mpzFirst;   // smallest odd integer >= max(LB, 3)
@@ -44,6 +49,13 @@ uint32_t ulCapacityBits(long double a, long double b);
 // finite number.
 void vReadBound(mpz_t mpzBound, const char* szText, int iArgument);
 
+// The size class of a run by the decimal width of UB: 0 below 50 digits, 1
+// below 200, 2 below 500, 3 beyond.  The candidates grow dearer from class
+// to class, so the steps that depend on their cost (how often the progress
+// line is drawn, how many candidates a worker takes at once) follow it.
+int iSizeClass(const mpz_t mpzUB);
+constexpr int kSizeClasses = 4;
+
 // The update frequency: the size-based default for UB, or the third
 // argument when it reads as a number from 1 to 4294967295 (rounded half up),
 // or 10000 when it does not.  szText may be null (no third argument).
@@ -51,76 +63,117 @@ uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText);
 
 // Reads iArgs (>= 1) argument texts (the command line after the program
 // name) into *pInterval.  Fatal, status 1, for a bound that is not finite.
-void vReadInterval(QvInterval* pInterval, int iArgs, const char* const* aszArgs);
+void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs);
 
-void vClearInterval(QvInterval* pInterval);
+void vClearInterval(Interval* pInterval);
+
+// ---------------------------------------------------------- command line --
+
+// What the command line asks for, options apart from the positional
+// arguments LB, UB|dN and UF.
+struct Options {
+  bool bHelp = false;     // --help, -h
+  bool bVersion = false;  // --version
+  bool bQuiet = false;    // --quiet: no progress line
+  int iThreads = -1;      // --threads=N as iWorkerCount reads N; -1: not given
+  std::string strList;        // --list=FILE
+  std::string strJson;        // --json=FILE, "-" for standard output
+  std::string strCheckpoint;  // --checkpoint=FILE
+  double lfCheckpointEvery = 60;  // --checkpoint-every=SECONDS
+  // The arguments that decide the run's results, each option in the form
+  // --name=value: the positional ones as typed and --list, --json and
+  // --checkpoint, in their order.  A checkpoint belongs to these; the list
+  // and the JSON summary name them.  (--threads, --quiet and
+  // --checkpoint-every change no result.)
+  std::vector<std::string> vecStrIdentity;
+  // The positional arguments as typed, and the texts the interval is read
+  // from: the same, except a bound given as an expression, which becomes
+  // its value in decimal.
+  std::vector<std::string> vecStrTyped;
+  std::vector<std::string> vecStrRead;
+};
+
+// Reads the arguments after the program name.  Options may stand before,
+// among or after the positional arguments; "--" ends them.  An argument
+// that begins with '-' and then a digit or '.' is a number.  Returns 0, or
+// 1 with strMessage saying what was refused (an unknown option, an option
+// without its value or with a value it cannot take, a bound that is neither
+// a number nor an integer expression with a value).
+int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
+                      std::string& strMessage);
+
+// The text the interval reads a bound from: szText itself when GMP's
+// integer reader takes it or the decimal reader reads it whole (blanks
+// aside), else the decimal value of szText as an integer expression in the
+// evaluator's strict mode.  Returns 0, or 1 with the evaluator's message
+// when the text is none of these.
+int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMessage);
+
+// The usage with every option, as --help prints it.
+extern const char kHelpText[];
 
 // --------------------------------------------------------------- battery --
 
-// The reference verdict and the seven verdicts of the battery for one N.
-struct QvVerdicts {
-  int iReference;  // mpz_probab_prime_p(N, 13) > 0   (MPZ13)
-  int iBPSW;       // iBPSW(N, 0)                      (BPSW)
-  int iSBPSW;      // iBPSW(N, 1)                      (SBPSW)
-  int iFermat2;    // 2^N mod N == 2                   (Fermat2)
-  int iMR2;        // iMillerRabin(N, 2)               (MR2)
-  int iLS;         // iLucasSelfridge(N)               (LS)
-  int iSLS;        // iStrongLucasSelfridge(N)         (SLS)
-  int iXSL3;       // iExtraStrongLucas(N, 3)          (XSL(3))
+// The seven tests of the battery, in the order the summary lists them.
+// Every count and verdict of the survey is an array indexed by these.
+enum TestId : int {
+  kFermat2 = 0,     // 2^N mod N == 2                   (Fermat2)
+  kMR2,             // iMillerRabin(N, 2)               (MR2)
+  kLS,              // iLucasSelfridge(N)               (LS)
+  kSLS,             // iStrongLucasSelfridge(N)         (SLS)
+  kXSL3,            // iExtraStrongLucas(N, 3)          (XSL(3))
+  kBPSW,            // iBPSW(N, 0)                      (BPSW)
+  kSBPSW,           // iBPSW(N, 1)                      (SBPSW)
+  kTests
 };
 
-// Composites that passed each test, over the whole run.  The standard
-// Baillie-PSW test has none: its first pseudoprime ends the run.
-struct QvTallies {
-  uint32_t ulFermat;
-  uint32_t ulMillerRabin;
-  uint32_t ulLucasSelfridge;
-  uint32_t ulStrongLucasSelfridge;
-  uint32_t ulExtraStrongLucas;
-  uint32_t ulStrongBPSW;
+// The reference verdict and the seven verdicts of the battery for one N.
+struct Verdicts {
+  int iReference;       // mpz_probab_prime_p(N, 13) > 0   (MPZ13)
+  int aiPass[kTests];   // nonzero: N passed that test
+};
+
+// Composites that passed each test.  The standard Baillie-PSW test's count
+// stays 0 in a run that reaches its summary: its first pseudoprime ends the
+// run.  64-bit: a survey to 10^12 passes 2^32 primes and may pass 2^32
+// Fermat pseudoprimes on long runs.
+struct Tallies {
+  uint64_t aullCount[kTests];
 };
 
 // What the judgement made of one candidate.
-enum QvJudgement {
+enum Judgement {
   kJudgedTallied = 0,  // no disagreement; a composite was tallied
   kJudgedReportA = 1,  // a reference prime failed a non-Fermat test
   kJudgedReportB = 2   // a composite passed the standard Baillie-PSW test
 };
 
-// Forms the seven verdicts for odd N >= 3, each by its own call, in the
-// battery's order.  mpzFermat receives 2^N mod N; mpzTwo holds 2.
-void vFormVerdicts(QvVerdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
+// Forms the reference verdict and the seven verdicts for odd N >= 3, each by
+// its own call.  mpzFermat receives 2^N mod N; mpzTwo holds 2.
+void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
                    const mpz_t mpzTwo);
 
 // The function the survey forms its verdicts with: vFormVerdicts, unless a
 // test installs a stand-in that injects a disagreement at chosen N.  With
 // several workers it is called from all of them at once, so a stand-in must
 // be safe for that; it is installed before the scan and not changed during.
-using QvFormVerdictsFn = void (*)(QvVerdicts* pVerdicts, const mpz_t mpzN,
-                                  mpz_t mpzFermat, const mpz_t mpzTwo);
-extern QvFormVerdictsFn pfnFormVerdicts;
+using FormVerdictsFn = void (*)(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
+                                const mpz_t mpzTwo);
+extern FormVerdictsFn pfnFormVerdicts;
 
 // What the judgement below makes of the verdicts, without writing anything
 // or counting: report A, report B, or a candidate to tally.
-QvJudgement iClassifyVerdicts(const QvVerdicts* pVerdicts);
+Judgement iClassifyVerdicts(const Verdicts* pVerdicts);
 
 // Adds a composite (reference verdict 0) to the tally of each test that
 // passed it; a reference prime adds nothing.
-void vTallyVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies);
+void vTallyVerdicts(const Verdicts* pVerdicts, Tallies* pTallies);
 
 // Judges the verdicts: writes report A or B to fp (nothing else happens
 // then), or adds the composite to the tallies.  szArg1 is the first
 // argument's text as typed, offset is N - LB - 1.
-QvJudgement iJudgeVerdicts(const QvVerdicts* pVerdicts, QvTallies* pTallies,
-                           const mpz_t mpzN, const mpz_t mpzOffset,
-                           const char* szArg1, FILE* fp);
-
-// The battery step of the single-threaded scan: forms the verdicts (through
-// pfnFormVerdicts), judges them with the reports on standard error, and
-// ends the process with status 0 after a report.
-void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
-                  const char* szArg1, mpz_t mpzFermat, const mpz_t mpzTwo,
-                  QvTallies* pTallies);
+Judgement iJudgeVerdicts(const Verdicts* pVerdicts, Tallies* pTallies, const mpz_t mpzN,
+                         const mpz_t mpzOffset, const char* szArg1, FILE* fp);
 
 // ---------------------------------------------------------------- report --
 
@@ -128,7 +181,8 @@ void vBatteryStep(const mpz_t mpzN, const mpz_t mpzOffset, int iReference,
 constexpr int kMaxConsoleWidth = 1024;
 
 // The console width: COLUMNS read afresh through atof and truncated toward
-// zero; 80 when unset or when its value is not a finite number within the
+// zero; when unset, the width of the terminal that standard error is, or 80
+// when it is none; 80 too when its value is not a finite number within the
 // range of an int; at most kMaxConsoleWidth.
 int iConsoleWidth();
 
@@ -136,46 +190,147 @@ int iConsoleWidth();
 // flush: overwrites the progress line.
 void vClearLine(FILE* fp);
 
+// Flushes fp and looks at its error flag: 0 when everything written to it
+// went out, else 1 after a message on standard error naming szStream and
+// the system's error.
+int iCheckWritten(FILE* fp, const char* szStream);
+
 // The progress line on fp: the line clear, then "\r LB=... UB=..." (LB and
 // LB + offset) in bounds mode or "\r dN=..." otherwise, Pix and the time
-// lfSeconds2() - lfT0; then every stream is flushed.  mpzDisplay is the
-// work integer for LB + offset.
-void vProgressLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzOffset,
-                   mpz_t mpzDisplay, uint32_t ulPix, double lfT0);
+// lfSeconds2() - lfT0; on a terminal also the share of the interval done
+// and an estimate of the time left; then every stream is flushed.
+// mpzDisplay is the work integer for LB + offset.
+void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
+                   mpz_t mpzDisplay, uint64_t ullPix, double lfT0);
 
 // The summary: the line clear on fpErr, then on fpOut the interval (or its
 // length), Pix, the time and the seven tallies, with no final newline.
-void vSummary(FILE* fpOut, FILE* fpErr, const QvInterval* pInterval,
-              const mpz_t mpzOffset, uint32_t ulPix, const QvTallies* pTallies,
-              double lfT0);
+void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
+              uint64_t ullPix, const Tallies* pTallies, double lfT0);
 
 // Report A or B (chKind 'A' or 'B') on fp for N, whole, with its line clear.
-void vReport(FILE* fp, char chKind, const QvVerdicts* pVerdicts, const mpz_t mpzN,
+void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1);
 
-// --------------------------------------------------------------- workers --
+// ------------------------------------------------------------------ scan --
 
 // The cores this process may run on (its CPU affinity; the hardware's count
 // where that is not known; at least 1).
 int iAvailableCores();
 
 // The number of worker threads asked for by the text of QUORVEL_THREADS:
-// null, empty or "1" gives 1 (the single-threaded scan); "0" one worker per
+// null, empty or "1" gives 1 (the main thread alone); "0" one worker per
 // available core; any other text of decimal digits only that many workers,
 // at most 1024.  Any other text (a sign, blanks, a fraction, letters) counts
 // as 1.
 int iWorkerCount(const char* szThreads);
 
-// The scan with iWorkers (>= 2) worker threads, from the interval's first
-// candidate: the same progress lines on fpErr, and the same summary on fpOut
-// or the same report on fpErr, as the single-threaded scan writes, except
-// for the times.  Does not change *pInterval; szArg1 is the first argument's
-// text for a report.  *piSignal is the signal flag, set only by the handler
-// on the calling thread (the workers block the survey's signals).  Returns
-// the exit status: 0 after the summary or a report, or the signal's number.
-// Fatal, status 1, when no worker thread can be started.
-int iParallelScan(const QvInterval* pInterval, const char* szArg1, int iWorkers,
-                  FILE* fpOut, FILE* fpErr, double lfT0,
-                  const volatile std::sig_atomic_t* piSignal);
+// The counts over [LB, 10^k], taken when the scan has passed 10^k.
+struct Decade {
+  std::string strX;  // 10^k in decimal
+  uint64_t ullPix;
+  Tallies tallies;
+};
+
+// What a run has established below the next candidate it has to judge.
+struct Counts {
+  uint64_t ullPix = 0;
+  Tallies tallies = {};
+  uint64_t ullCandidates = 0;  // odd candidates judged
+  std::vector<Decade> vecDecades;
+};
+
+// The survey's research outputs and what identifies the run.  Every one is
+// optional.
+struct Records {
+  FILE* fpList = nullptr;     // the list of pseudoprimes, its head written
+  std::string strJson;        // "" none, "-" standard output (no text summary)
+  std::string strCheckpoint;  // "" none
+  double lfCheckpointEvery = 60;
+  std::vector<std::string> vecStrIdentity;  // Options::vecStrIdentity
+  double lfSecondsBefore = 0;  // the time of the runs this one resumes
+};
+
+// One survey: the interval, where its output goes and what may stop it.
+struct Scan {
+  const Interval* pInterval;
+  const char* szArg1;  // the first argument's text, for a report
+  int iWorkers;        // 1: the main thread tests the candidates itself
+  FILE* fpOut;         // the summary
+  FILE* fpErr;         // the progress lines, the reports, the line clears
+  double lfT0;         // the times shown are lfSeconds2() - lfT0
+  // The signal flag, set only by the handler on the calling thread (worker
+  // threads block the survey's signals); nonzero ends the run.
+  const volatile std::sig_atomic_t* piSignal;
+  // The counts the scan starts from, before the interval's first candidate:
+  // the interval's ulPix and nothing else for a fresh run; a resumed run's
+  // from its checkpoint.
+  Counts start;
+  bool bQuiet;         // no progress lines
+  Records* pRecords;   // the research outputs, or null
+};
+
+// Runs the survey from the interval's first candidate: the progress lines,
+// then the summary or the report on the smallest counterexample.  The
+// output is the same for every worker count but for the times shown.
+// Returns the exit status: 0 after the summary or a report, 1 when the
+// summary or the report could not be written (with a message naming the
+// stream), or the signal's number.  Does not change the interval.  Fatal, status 1, when worker
+// threads are asked for and none can be started.
+int iRunScan(const Scan* pScan);
+
+// A Scan for the interval with the counts of a fresh run, no signal flag
+// (the caller sets piSignal where one applies) and no records.
+Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
+               FILE* fpErr, double lfT0);
+
+// --------------------------------------------------------------- records --
+
+// How a run ended, as the JSON summary and the checkpoint name it.
+enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning };
+
+// A report's candidate, for the JSON summary.
+struct Counterexample {
+  std::string strN;
+  char chReport;  // 'A' or 'B'
+  Verdicts verdicts;
+};
+
+// The list file's comment lines (program and GMP versions, the arguments,
+// LB and UB) and its header line.
+void vWriteListHead(FILE* fp, const Interval* pInterval,
+                    const std::vector<std::string>& vecStrIdentity);
+
+// One row of the list: N and the seven verdicts as 0 or 1.
+void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts);
+
+// The JSON summary of the run to its file or to standard output.  Returns 0,
+// or 1 after a message when it cannot be written.
+int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
+               const Counterexample* pCounterexample, double lfSeconds);
+
+// The checkpoint, written atomically: a temporary file beside it, fsync,
+// rename.  mpzNext is the next odd candidate not yet judged; nListLength the
+// list file's length, every row below mpzNext in it.  Returns 0, or 1 after
+// a message when it cannot be written.
+int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNext,
+                     Ending iEnding, uint64_t ullListLength, double lfSeconds);
+
+// A checkpoint read back: where the run resumes and what it had.
+struct Resume {
+  std::string strNext;
+  Counts counts;
+  uint64_t ullListLength = 0;
+  double lfSeconds = 0;
+  bool bFinished = false;
+};
+
+// Reads the checkpoint szPath for a run with these arguments.  Returns 0
+// when there is no such file (a fresh run), 1 with *pResume filled, or -1
+// with strMessage when the file is damaged or belongs to other arguments.
+int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
+                    Resume* pResume, std::string& strMessage);
+
+}  // namespace quorvel
 
 #endif

@@ -1,19 +1,27 @@
-// driver/main.cpp - the survey program: start-up, usage, the scan loop.
+// driver/main.cpp - the survey program: start-up, signals, options, usage.
 //
-//   quorvel LB UB|dN [UF]
+//   quorvel [OPTION]... LB UB|dN [UF]
 //
 // walks every odd integer of [LB, UB], counts the primes by GMP's
 // probable-prime test with 13 rounds, and runs the battery of this library's
 // tests on each, until the interval is done (summary on standard output), a
 // significant disagreement is found (report on standard error), or SIGINT or
-// SIGTERM arrives.  Every end writes one newline on standard output last.
+// SIGTERM arrives.  Every end of a survey writes one newline on standard
+// output last.
 #include "driver/driver.h"
 
 #include "util.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,12 +33,114 @@ const char signature[] =
 
 // The number of the signal that asked the run to end, 0 while none has.  The
 // handler only records it: exiting from inside a handler could cut a GMP
-// call or a half-written line short.
+// call or a half-written line short.  A second signal is the user insisting
+// (a candidate of 10^5 digits takes minutes): that one ends the process at
+// once, with the first one's status and the final newline.
 volatile std::sig_atomic_t g_iSignal = 0;
 
-extern "C" void vOnSignal(int iSignal) { g_iSignal = iSignal; }
+extern "C" void vOnSignal(int iSignal) {
+  if (g_iSignal) {
+    if (write(STDOUT_FILENO, "\n", 1) < 0) {
+      // Nothing is left to tell: the status says it.
+    }
+    _exit(g_iSignal);
+  }
+  g_iSignal = iSignal;
+}
 
-void vAtExit() { std::fputc('\n', stdout); }
+// Installs the handler, unless the signal was ignored when the program
+// started: a run started in the background of a script (nohup, `&` in a
+// non-interactive shell) is meant to outlive the terminal's Ctrl-C.
+void vCatch(int iSignal) {
+  struct sigaction saOld;
+  if (sigaction(iSignal, nullptr, &saOld) == 0 && saOld.sa_handler == SIG_IGN) return;
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = vOnSignal;
+  sigemptyset(&sa.sa_mask);
+  // The two handlers never interrupt each other, so the second signal finds
+  // the first recorded.
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  // A write blocked on a full pipe goes on after the handler, as before.
+  sa.sa_flags = SA_RESTART;
+  sigaction(iSignal, &sa, nullptr);
+}
+
+// Whether the final newline belongs to this end (not after --help or
+// --version, whose text is complete).
+bool g_bFinalNewline = true;
+
+void vAtExit() {
+  if (!g_bFinalNewline) return;
+  // A failure of the summary was reported already, and the status says it.
+  if (std::ferror(stdout)) return;
+  std::fputc('\n', stdout);
+  if (quorvel::iCheckWritten(stdout, "standard output") != 0) _exit(1);
+}
+
+// A standard stream whose descriptor is closed gets one that refuses every
+// write (/dev/null opened for reading), so that a write to it fails, as the
+// user must learn, instead of landing in the next file the run opens.
+void vHoldClosedStreams() {
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (open("/dev/null", O_RDONLY) < 0) {
+        // Without /dev/null the descriptor stays closed; writes still fail.
+      }
+    }
+}
+
+[[noreturn]] void vRefuse(const std::string& strMessage) {
+  std::fprintf(stderr, "\n ERROR: %s\n", strMessage.c_str());
+  std::exit(1);
+}
+
+// Resumes from the checkpoint when there is one (the interval then starts
+// at its next candidate, with its counts and time), and opens the list:
+// anew, or cut back to the length the checkpoint recorded.  A checkpoint
+// that cannot be used, or a list shorter than it says, ends the run.
+void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
+                  quorvel::Interval* pInterval, quorvel::Scan* pScan) {
+  quorvel::Resume resume;
+  int iResumed = 0;
+  std::string strMessage;
+  if (!options.strCheckpoint.empty()) {
+    iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
+                                        &resume, strMessage);
+    if (iResumed < 0) vRefuse(strMessage);
+  }
+  if (iResumed) {
+    mpz_t mpzNext;
+    mpz_init(mpzNext);
+    if (mpz_set_str(mpzNext, resume.strNext.c_str(), 10) != 0 || mpz_even_p(mpzNext) ||
+        mpz_cmp(mpzNext, pInterval->mpzFirst) < 0)
+      vRefuse("The checkpoint file " + options.strCheckpoint + " is damaged: its position " +
+              resume.strNext + " is not a candidate of the interval.");
+    mpz_set(pInterval->mpzFirst, mpzNext);
+    mpz_sub(pInterval->mpzOffset, mpzNext, pInterval->mpzLB);
+    mpz_sub_ui(pInterval->mpzOffset, pInterval->mpzOffset, 1);
+    mpz_clear(mpzNext);
+    pScan->start = resume.counts;
+    pScan->lfT0 -= resume.lfSeconds;
+  }
+  if (options.strList.empty()) return;
+  const char* szList = options.strList.c_str();
+  if (iResumed) {
+    struct stat st;
+    if (stat(szList, &st) != 0 || static_cast<uint64_t>(st.st_size) < resume.ullListLength)
+      vRefuse("The list file " + options.strList + " is shorter than the checkpoint " +
+              options.strCheckpoint + " records; both are left as they are.");
+    if (truncate(szList, static_cast<off_t>(resume.ullListLength)) != 0)
+      vRefuse("Cannot cut the list file " + options.strList + " back: " + std::strerror(errno) + ".");
+    pRecords->fpList = std::fopen(szList, "a");
+  } else {
+    pRecords->fpList = std::fopen(szList, "w");
+  }
+  if (!pRecords->fpList)
+    vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
+  if (!iResumed) quorvel::vWriteListHead(pRecords->fpList, pInterval, options.vecStrIdentity);
+}
 
 }  // namespace
 
@@ -38,49 +148,65 @@ int main(int argc, char** argv) {
   // Every time shown includes these 0.5 ms, so even a run too short to
   // measure shows T=0.001.
   double lfT0 = lfSeconds2() - 0.00050001;
+  vHoldClosedStreams();
   std::atexit(vAtExit);
-  std::signal(SIGINT, vOnSignal);
+  vCatch(SIGINT);
 #ifdef SIGBREAK
-  std::signal(SIGBREAK, vOnSignal);
+  vCatch(SIGBREAK);
 #endif
-  std::signal(SIGTERM, vOnSignal);
+  vCatch(SIGTERM);
 
-  if (argc < 2) {
+  // The options live as long as the interval: the report shows the first
+  // argument's text from them.
+  static quorvel::Options options;
+  std::string strMessage;
+  if (argc > 1 &&
+      quorvel::iParseCommandLine(argc - 1, argv + 1, &options, strMessage) != 0)
+    vRefuse(strMessage);
+  if (options.bHelp || options.bVersion) {
+    g_bFinalNewline = false;
+    if (options.bHelp)
+      std::fputs(quorvel::kHelpText, stdout);
+    else
+      std::printf("quorvel %s\nGMP %s\n", QUORVEL_VERSION, gmp_version);
+    return quorvel::iCheckWritten(stdout, "standard output");
+  }
+
+  if (options.vecStrTyped.empty()) {
     std::fprintf(stderr, "%s\n SYNTAX: %s LB UB|dN [UF]\n", signature,
                  argc > 0 && argv[0] ? argv[0] : "quorvel");
     std::fputs("\n ...Illustrates the Baillie-PSW and Lucas primality tests.", stderr);
     std::exit(1);
   }
 
-  // The run's integers live until the process ends and are never cleared;
-  // being static they stay reachable after main returns, while the exit
-  // handlers run.
-  static QvInterval interval;
-  vReadInterval(&interval, argc - 1, argv + 1);
-  static mpz_t mpzN, mpzFermat, mpzDisplay, mpzTwo;
-  mpz_init2(mpzN, interval.ulBits);
-  mpz_init2(mpzFermat, interval.ulBits);
-  mpz_init2(mpzDisplay, 64);
-  mpz_init_set_ui(mpzTwo, 2);
-  mpz_set(mpzN, interval.mpzFirst);
-  uint32_t ulPix = interval.ulPix;
-  QvTallies tallies = {};
+  // The interval's integers live until the process ends and are never
+  // cleared; being static they stay reachable after main returns, while the
+  // exit handlers run.
+  static quorvel::Interval interval;
+  std::vector<const char*> vecSzRead;
+  for (const std::string& str : options.vecStrRead) vecSzRead.push_back(str.c_str());
+  quorvel::vReadInterval(&interval, static_cast<int>(vecSzRead.size()), vecSzRead.data());
+
+  // --threads, else QUORVEL_THREADS, asks for worker threads; without, the
+  // main thread tests the candidates itself.
+  const int iWorkers = options.iThreads >= 0
+                           ? options.iThreads
+                           : quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS"));
+  quorvel::Scan scan = quorvel::scanFresh(&interval, options.vecStrTyped[0].c_str(), iWorkers,
+                                          stdout, stderr, lfT0);
+  scan.piSignal = &g_iSignal;
+  scan.bQuiet = options.bQuiet;
+
+  static quorvel::Records records;
+  if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {
+    records.strJson = options.strJson;
+    records.strCheckpoint = options.strCheckpoint;
+    records.lfCheckpointEvery = options.lfCheckpointEvery;
+    records.vecStrIdentity = options.vecStrIdentity;
+    vOpenRecords(&records, options, &interval, &scan);
+    scan.pRecords = &records;
+  }
 
   std::fputc('\n', stderr);
-  // QUORVEL_THREADS asks for worker threads; their output is this loop's.
-  const int iWorkers = iWorkerCount(std::getenv("QUORVEL_THREADS"));
-  if (iWorkers > 1)
-    return iParallelScan(&interval, argv[1], iWorkers, stdout, stderr, lfT0, &g_iSignal);
-  while (mpz_cmp(mpzN, interval.mpzUB) <= 0) {
-    if (g_iSignal) std::exit(g_iSignal);
-    if (mpz_fdiv_ui(interval.mpzOffset, interval.ulUF) == 0)
-      vProgressLine(stderr, &interval, interval.mpzOffset, mpzDisplay, ulPix, lfT0);
-    int iReference = mpz_probab_prime_p(mpzN, 13) > 0;
-    ulPix += iReference;
-    vBatteryStep(mpzN, interval.mpzOffset, iReference, argv[1], mpzFermat, mpzTwo, &tallies);
-    mpz_add_ui(mpzN, mpzN, 2);
-    mpz_add_ui(interval.mpzOffset, interval.mpzOffset, 2);
-  }
-  vSummary(stdout, stderr, &interval, interval.mpzOffset, ulPix, &tallies, lfT0);
-  return 0;
+  return quorvel::iRunScan(&scan);
 }

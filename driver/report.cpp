@@ -9,12 +9,24 @@
 
 #include "util.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace quorvel {
 
 int iConsoleWidth() {
   const char* szColumns = std::getenv("COLUMNS");
-  if (!szColumns) return 80;
+  if (!szColumns) {
+    // Shells set COLUMNS without exporting it; the terminal itself knows.
+    struct winsize ws;
+    if (isatty(STDERR_FILENO) && ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)
+      return ws.ws_col > kMaxConsoleWidth ? kMaxConsoleWidth : ws.ws_col;
+    return 80;
+  }
   double lfWidth = std::atof(szColumns);
   // Outside the range of an int the truncation is undefined; such a value
   // (or inf, nan) says nothing about the console, so it counts as unset.
@@ -32,12 +44,23 @@ void vClearLine(FILE* fp) {
   std::fflush(fp);
 }
 
+int iCheckWritten(FILE* fp, const char* szStream) {
+  int iError = 0;
+  if (std::fflush(fp) != 0)
+    iError = errno ? errno : EIO;
+  else if (std::ferror(fp))
+    iError = errno ? errno : EIO;  // a write before the flush failed
+  if (!iError) return 0;
+  std::fprintf(stderr, "\n ERROR: Cannot write to %s: %s.\n", szStream, std::strerror(iError));
+  return 1;
+}
+
 namespace {
 
 // The line the progress line and the summary share: in bounds mode LB and
 // the upper end shown, otherwise the offset dN; then Pix and the time.
-void vIntervalLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzUBShown,
-                   const mpz_t mpzOffset, uint32_t ulPix, double lfT) {
+void vIntervalLine(FILE* fp, const Interval* pInterval, const mpz_t mpzUBShown,
+                   const mpz_t mpzOffset, uint64_t ullPix, double lfT) {
   if (pInterval->iBoundsMode) {
     std::fputs("\r LB=", fp);
     mpz_out_str(fp, 10, pInterval->mpzLB);
@@ -47,49 +70,61 @@ void vIntervalLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzUBShown
     std::fputs("\r dN=", fp);
     mpz_out_str(fp, 10, mpzOffset);
   }
-  std::fprintf(fp, "   Pix=%lu   T=%.3lf sec", static_cast<unsigned long>(ulPix), lfT);
+  std::fprintf(fp, "   Pix=%llu   T=%.3lf sec", static_cast<unsigned long long>(ullPix), lfT);
 }
 
 }  // namespace
 
-void vProgressLine(FILE* fp, const QvInterval* pInterval, const mpz_t mpzOffset,
-                   mpz_t mpzDisplay, uint32_t ulPix, double lfT0) {
+void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
+                   mpz_t mpzDisplay, uint64_t ullPix, double lfT0) {
   double lfT = lfSeconds2() - lfT0;
   vClearLine(fp);
   // LB + offset = N - 1: the last integer already covered.
   if (pInterval->iBoundsMode) mpz_add(mpzDisplay, pInterval->mpzLB, mpzOffset);
-  vIntervalLine(fp, pInterval, mpzDisplay, mpzOffset, ulPix, lfT);
+  vIntervalLine(fp, pInterval, mpzDisplay, mpzOffset, ullPix, lfT);
+  // A person watching a terminal also wants to know how far along the run
+  // is; a log or a pipe gets the line as it always was.
+  if (isatty(fileno(fp))) {
+    // The offset + 1 integers from LB to N - 1 are covered, of UB - LB + 1.
+    mpz_add_ui(mpzDisplay, mpzOffset, 1);
+    double lfDone = mpz_get_d(mpzDisplay);
+    mpz_sub(mpzDisplay, pInterval->mpzUB, pInterval->mpzLB);
+    mpz_add_ui(mpzDisplay, mpzDisplay, 1);
+    double lfShare = lfDone / mpz_get_d(mpzDisplay);
+    if (lfShare > 0 && lfShare <= 1) {
+      std::fprintf(fp, "   %.1f%%", 100 * lfShare);
+      double lfLeft = lfT * (1 - lfShare) / lfShare;
+      if (lfLeft < 3.6e9) {
+        unsigned long ulLeft = static_cast<unsigned long>(lfLeft + 0.5);
+        std::fprintf(fp, "   %lu:%02lu:%02lu left", ulLeft / 3600, ulLeft / 60 % 60, ulLeft % 60);
+      }
+    }
+  }
   vFlush();
 }
 
-void vSummary(FILE* fpOut, FILE* fpErr, const QvInterval* pInterval,
-              const mpz_t mpzOffset, uint32_t ulPix, const QvTallies* pTallies,
-              double lfT0) {
+void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
+              uint64_t ullPix, const Tallies* pTallies, double lfT0) {
+  // The labels in the order of the tests, right-aligned on the colon.
+  static const char* const kLabels[kTests] = {
+      "             Fermat (base 2)", "       Miller-Rabin (base 2)",
+      "             Lucas-Selfridge", "      Strong Lucas-Selfridge",
+      " Extra Strong Lucas (base 3)", "        Standard Baillie-PSW",
+      "          Strong Baillie-PSW"};
   double lfT = lfSeconds2() - lfT0;
   vClearLine(fpErr);
   // Shown as dN, the offset has run past UB: (first odd integer above UB)
   // - LB - 1.
-  vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ulPix, lfT);
+  vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ullPix, lfT);
   std::fputs("\n\n ...Pseudoprimes detected:\n", fpOut);
-  std::fprintf(fpOut, "\n             Fermat (base 2): %lu",
-               static_cast<unsigned long>(pTallies->ulFermat));
-  std::fprintf(fpOut, "\n       Miller-Rabin (base 2): %lu",
-               static_cast<unsigned long>(pTallies->ulMillerRabin));
-  std::fprintf(fpOut, "\n             Lucas-Selfridge: %lu",
-               static_cast<unsigned long>(pTallies->ulLucasSelfridge));
-  std::fprintf(fpOut, "\n      Strong Lucas-Selfridge: %lu",
-               static_cast<unsigned long>(pTallies->ulStrongLucasSelfridge));
-  std::fprintf(fpOut, "\n Extra Strong Lucas (base 3): %lu",
-               static_cast<unsigned long>(pTallies->ulExtraStrongLucas));
-  // The first standard Baillie-PSW pseudoprime ends the run with report B,
-  // so a run that reaches the summary has met none.
-  std::fprintf(fpOut, "\n        Standard Baillie-PSW: %lu", 0UL);
-  std::fprintf(fpOut, "\n          Strong Baillie-PSW: %lu",
-               static_cast<unsigned long>(pTallies->ulStrongBPSW));
+  for (int iTest = 0; iTest < kTests; ++iTest)
+    std::fprintf(fpOut, "\n%s: %llu", kLabels[iTest],
+                 static_cast<unsigned long long>(pTallies->aullCount[iTest]));
 }
 
-void vReport(FILE* fp, char chKind, const QvVerdicts* pVerdicts, const mpz_t mpzN,
+void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1) {
+  const int* aiPass = pVerdicts->aiPass;
   vClearLine(fp);
   // N - LB, shown after the first argument's text: N = "text" + (N - LB).
   mpz_t mpzFromLB;
@@ -105,16 +140,18 @@ void vReport(FILE* fp, char chKind, const QvVerdicts* pVerdicts, const mpz_t mpz
                            : " is a Baillie-PSW pseudoprime!!!\n",
              fp);
   std::fprintf(fp, "  MPZ13=%d  BPSW=%d  SBPSW=%d\n", pVerdicts->iReference,
-               pVerdicts->iBPSW, pVerdicts->iSBPSW);
-  std::fprintf(fp, " Fermat2=%d  MR2=%d  LS=%d  SLS=%d  ", pVerdicts->iFermat2,
-               pVerdicts->iMR2, pVerdicts->iLS, pVerdicts->iSLS);
+               aiPass[kBPSW], aiPass[kSBPSW]);
+  std::fprintf(fp, " Fermat2=%d  MR2=%d  LS=%d  SLS=%d  ", aiPass[kFermat2],
+               aiPass[kMR2], aiPass[kLS], aiPass[kSLS]);
   if (chKind == 'A') {
-    std::fprintf(fp, "  XSL(3)=%d", pVerdicts->iXSL3);
+    std::fprintf(fp, "  XSL(3)=%d", aiPass[kXSL3]);
     return;
   }
-  std::fprintf(fp, "  XSL(3)=%d\n", pVerdicts->iXSL3);
-  if (pVerdicts->iSBPSW)
+  std::fprintf(fp, "  XSL(3)=%d\n", aiPass[kXSL3]);
+  if (aiPass[kSBPSW])
     std::fputs("\n *** Also a STRONG Baillie-PSW pseudoprime!!!\n", fp);
   else
     std::fputs("\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.", fp);
 }
+
+}  // namespace quorvel

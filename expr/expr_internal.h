@@ -9,6 +9,8 @@
 #include <ctime>
 #include <gmp.h>
 
+#include <string>
+
 #include "expr.h"
 
 // Operands of a node of any code but 1; rhs is null for the one-operand
@@ -53,6 +55,15 @@ const char* expr(const char* szText, expr_node** ppNode);
 const char* term(const char* szText, expr_node** ppNode);
 const char* power(const char* szText, expr_node** ppNode);
 const char* factor(const char* szText, expr_node** ppNode);
+
+namespace quorvel {
+// Set for the parse of iEvalExprStrict: a literal that is no number in its
+// base is then a syntax error instead of 0.
+extern bool g_bStrictLiterals;
+// The first syntax error of the latest parse in English, for
+// iEvalExprStrict's message; the caller empties it before parsing.
+extern std::string g_strSyntaxError;
+}  // namespace quorvel
 
 // Releases a tree, partial trees included (null operands are skipped).  Works
 // with its own stack, so a chain of any length is released without recursion.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "expr/eval_api.h"
 #include "expr/expr_internal.h"
 #include "util.h"
 
@@ -41,8 +42,16 @@ void vSetupRandomState() {
   gmp_randseed_ui(rstate, ulRandomSeed(ulTime, ulTicks));
 }
 
-int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
+namespace {
+
+// A leftover's first characters are enough to find it in the text.
+constexpr size_t kLeftoverShown = 20;
+
+// iEvalExprMPZ, with literals strict or not; a syntax error leaves its
+// reason in g_strSyntaxError.
+int iEvaluate(mpz_t mpzResult, const char* szText, bool bStrict) {
   iGlobalError = 0;
+  quorvel::g_strSyntaxError.clear();
   vSetupRandomState();
   // Non-graphic characters (blanks, tabs, line ends, controls) at both ends
   // are dropped.
@@ -51,10 +60,16 @@ int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
   sWork.resize(std::strlen(sWork.c_str()));
   vRewritePowers(sWork);
   expr_node* pTree = nullptr;
+  quorvel::g_bStrictLiterals = bStrict;
   const char* pEnd = expr(sWork.c_str(), &pTree);
+  quorvel::g_bStrictLiterals = false;
   int iResult = 0;
   if (pEnd != sWork.c_str() + sWork.size()) {
     // Text left over, or the mark of a syntax error.
+    if (quorvel::g_strSyntaxError.empty()) {
+      quorvel::g_strSyntaxError =
+          "unexpected `" + std::string(pEnd).substr(0, kLeftoverShown) + "' after the expression";
+    }
     mpz_set_ui(mpzResult, 0);
     iGlobalError = 1;
     iResult = 1;
@@ -63,4 +78,25 @@ int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
   }
   free_expr(pTree);
   return iResult;
+}
+
+}  // namespace
+
+int iEvalExprMPZ(mpz_t mpzResult, const char* szText) {
+  return iEvaluate(mpzResult, szText, false);
+}
+
+int quorvel::iEvalExprStrict(mpz_t mpzResult, const char* szText, std::string& strMessage) {
+  if (iEvaluate(mpzResult, szText, true) != 0) {
+    strMessage = g_strSyntaxError;
+    return 1;
+  }
+  // A parsed text sets the flag only through a failed operation, which
+  // also sets the message.
+  if (iGlobalError) {
+    strMessage = error;
+    return 1;
+  }
+  strMessage.clear();
+  return 0;
 }

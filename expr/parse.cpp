@@ -19,6 +19,11 @@
 int iGlobalError = 0;
 const char* error = nullptr;
 
+namespace quorvel {
+bool g_bStrictLiterals = false;
+std::string g_strSyntaxError;
+}  // namespace quorvel
+
 const expr_function fns[] = {
     {"sqrt", 21, 1},   {"root", 22, 2},   {"popc", 17, 1},    {"hamdist", 18, 2},
     {"gcd", 19, 0},    {"lcm", 20, 0},    {"and", 12, 0},     {"ior", 13, 0},
@@ -38,9 +43,25 @@ const char szSyntaxErrorMark[] = "1";
 // Nesting levels open at the moment (parentheses, function calls, "^").
 int iNesting = 0;
 
-const char* szSyntaxError() {
+// The first failure is the innermost one, the one worth reporting; the
+// enclosing levels only hand its mark on.
+const char* szSyntaxError(const std::string& strReason) {
+  if (quorvel::g_strSyntaxError.empty()) quorvel::g_strSyntaxError = strReason;
   iGlobalError = 1;
   return szSyntaxErrorMark;
+}
+
+// What stands at p, for a message: a word, or one character.
+std::string strFound(const char* p) {
+  if (*p == '\0') return "the end of the text";
+  const char* pEnd = p;
+  while (std::isalnum(static_cast<unsigned char>(*pEnd))) ++pEnd;
+  if (pEnd == p) ++pEnd;
+  return "`" + std::string(p, pEnd) + "'";
+}
+
+std::string strTooDeep() {
+  return "nesting deeper than " + std::to_string(kExprMaxNesting) + " levels";
 }
 
 bool bFailed(const char* p) { return p == szSyntaxErrorMark; }
@@ -133,8 +154,8 @@ const char* szFunctionCall(const char* p, const expr_function* f, expr_node** pp
   p = expr(p, &pNode->opnd.lhs);
   if (bFailed(p)) return p;
   p = szSkipBlanks(p);
-  if (f->arity == 1) return *p == ')' ? p + 1 : szSyntaxError();
-  if (*p != ',') return szSyntaxError();
+  if (f->arity == 1) return *p == ')' ? p + 1 : szSyntaxError("expected `)', found " + strFound(p));
+  if (*p != ',') return szSyntaxError("expected `,', found " + strFound(p));
   p = expr(szSkipBlanks(p + 1), &pNode->opnd.rhs);
   if (bFailed(p)) return p;
   p = szSkipBlanks(p);
@@ -146,20 +167,27 @@ const char* szFunctionCall(const char* p, const expr_function* f, expr_node** pp
     if (bFailed(p)) return p;
     p = szSkipBlanks(p);
   }
-  return *p == ')' ? p + 1 : szSyntaxError();
+  return *p == ')' ? p + 1 : szSyntaxError("expected `)', found " + strFound(p));
 }
 
 // A number literal: a digit and every letter or digit after it, read by GMP
 // in base 0 ("0x" hexadecimal, "0b" binary, "0" octal).  A token that is no
-// number in its base reads as zero.
+// number in its base reads as zero, unless literals are strict.
 const char* szLiteral(const char* p, expr_node** ppNode) {
   const char* pEnd = p;
   while (std::isalnum(static_cast<unsigned char>(*pEnd))) ++pEnd;
   const std::string sToken(p, pEnd);
   expr_node* pNode = pNewNode(1);
   mpz_init(pNode->val);
-  if (mpz_set_str(pNode->val, sToken.c_str(), 0) != 0) mpz_set_ui(pNode->val, 0);
   *ppNode = pNode;
+  if (mpz_set_str(pNode->val, sToken.c_str(), 0) != 0) {
+    mpz_set_ui(pNode->val, 0);
+    if (quorvel::g_bStrictLiterals) return szSyntaxError("malformed number `" + sToken + "'");
+  }
+  // GMP reads a bare base prefix as 0; a strict reader wants its digits.
+  if (quorvel::g_bStrictLiterals && sToken.size() == 2 && std::strchr("xXbB", sToken[1])) {
+    return szSyntaxError("malformed number `" + sToken + "'");
+  }
   return pEnd;
 }
 
@@ -214,7 +242,7 @@ const char* power(const char* szText, expr_node** ppNode) {
   p = szSkipBlanks(p);
   if (*p != '^') return p;
   NestingLevel level;
-  if (!level.bOk) return szSyntaxError();
+  if (!level.bOk) return szSyntaxError(strTooDeep());
   expr_node* pNode = pNewOperation(11, *ppNode);
   *ppNode = pNode;
   return power(p + 1, &pNode->opnd.rhs);  // right-associative: 2^3^2 is 2^9
@@ -226,21 +254,22 @@ const char* factor(const char* szText, expr_node** ppNode) {
   if (std::isalpha(static_cast<unsigned char>(*p))) {
     if (const expr_function* f = pFindFunction(p)) {
       NestingLevel level;
-      if (!level.bOk) return szSyntaxError();
+      if (!level.bOk) return szSyntaxError(strTooDeep());
       return szFunctionCall(szSkipBlanks(p + std::strlen(f->name)) + 1, f, ppNode);
     }
     // No variables or named constants: a letter that starts no call fails.
+    return szSyntaxError("expected a function call, found " + strFound(p));
   }
   if (*p == '(') {
     NestingLevel level;
-    if (!level.bOk) return szSyntaxError();
+    if (!level.bOk) return szSyntaxError(strTooDeep());
     p = expr(p + 1, ppNode);
     if (bFailed(p)) return p;
     p = szSkipBlanks(p);
-    return *p == ')' ? p + 1 : szSyntaxError();
+    return *p == ')' ? p + 1 : szSyntaxError("expected `)', found " + strFound(p));
   }
   if (std::isdigit(static_cast<unsigned char>(*p))) return szLiteral(p, ppNode);
-  return szSyntaxError();
+  return szSyntaxError("expected a number, `(' or a function, found " + strFound(p));
 }
 
 void free_expr(expr_node* pNode) {

@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (iArgs == 1 && !std::isfinite(___strtold(argv[0], nullptr))) return 0;
   if (iArgs >= 2 && !(bBoundReadable(argv[0]) && bBoundReadable(argv[1]))) return 0;
 
-  QvInterval interval;
-  vReadInterval(&interval, iArgs, argv.data());
+  quorvel::Interval interval;
+  quorvel::vReadInterval(&interval, iArgs, argv.data());
 
   if (iArgs == 1) {
     vCheck(mpz_sgn(interval.mpzLB) == 0);
@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mpz_t mpzA, mpzB;
     mpz_init(mpzA);
     mpz_init(mpzB);
-    vReadBound(mpzA, argv[0], 1);
-    vReadBound(mpzB, argv[1], 2);
+    quorvel::vReadBound(mpzA, argv[0], 1);
+    quorvel::vReadBound(mpzB, argv[1], 2);
     vCheckFloatingBound(mpzA, argv[0]);
     vCheckFloatingBound(mpzB, argv[1]);
     if (mpz_cmp(mpzA, mpzB) > 0) mpz_add(mpzB, mpzB, mpzA);
@@ -143,6 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vCheck(interval.ulUF == 10000 || std::fabs(interval.ulUF - u) <= 0.5);
   }
   vCheck(interval.ulBits > 0 && interval.ulBits % 32 == 0);
-  vClearInterval(&interval);
+  quorvel::vClearInterval(&interval);
   return 0;
 }

@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const std::string sWhat = argv[1];
   if (sWhat == "interval") {
-    QvInterval interval;
-    vReadInterval(&interval, argc - 2, argv + 2);
+    quorvel::Interval interval;
+    quorvel::vReadInterval(&interval, argc - 2, argv + 2);
     std::printf("LB=%s UB=%s UF=%lu\n", sShort(interval.mpzLB).c_str(),
                 sShort(interval.mpzUB).c_str(), static_cast<unsigned long>(interval.ulUF));
     return 0;

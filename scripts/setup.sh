@@ -9,6 +9,8 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 [ -f /usr/include/gmp.h ] || [ -f /usr/include/x86_64-linux-gnu/gmp.h ] || need+=(libgmp-dev)
+# The survey's JSON summary and checkpoint.
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 if [ "$mode" != build ]; then
   [ -d /usr/include/gtest ] || need+=(libgtest-dev)
   # For the split-run-merge test, the install check and its manual page, and

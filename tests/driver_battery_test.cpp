@@ -10,9 +10,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 
 namespace {
+
+using namespace quorvel;
 
 // Tests set COLUMNS themselves; the terminal's must not count.
 class DriverOutput : public ::testing::Test {
@@ -28,36 +31,52 @@ struct Mpz {
   ~Mpz() { mpz_clear(z); }
 };
 
-QvVerdicts allPass(int iReference) { return {iReference, 1, 1, 1, 1, 1, 1, 1}; }
+// Verdicts in the order of the reports' fields.
+Verdicts verdicts(int iReference, int iBPSW, int iSBPSW, int iFermat2, int iMR2, int iLS,
+                  int iSLS, int iXSL3) {
+  Verdicts v = {iReference, {}};
+  v.aiPass[kBPSW] = iBPSW;
+  v.aiPass[kSBPSW] = iSBPSW;
+  v.aiPass[kFermat2] = iFermat2;
+  v.aiPass[kMR2] = iMR2;
+  v.aiPass[kLS] = iLS;
+  v.aiPass[kSLS] = iSLS;
+  v.aiPass[kXSL3] = iXSL3;
+  return v;
+}
+
+Verdicts allPass(int iReference) { return verdicts(iReference, 1, 1, 1, 1, 1, 1, 1); }
+
+uint64_t ullSum(const Tallies& t) {
+  uint64_t ull = 0;
+  for (uint64_t c : t.aullCount) ull += c;
+  return ull;
+}
 
 // ------------------------------------------------------------ judgement --
 
 TEST_F(DriverOutput, PrimeThatFailsANonFermatTestGivesReportA) {
   // Each of the six tests in turn says composite about a reference prime.
-  int QvVerdicts::*const kFields[] = {&QvVerdicts::iBPSW, &QvVerdicts::iSBPSW,
-                                      &QvVerdicts::iMR2,  &QvVerdicts::iLS,
-                                      &QvVerdicts::iSLS,  &QvVerdicts::iXSL3};
+  const TestId kFields[] = {kBPSW, kSBPSW, kMR2, kLS, kSLS, kXSL3};
   Mpz n("1000003"), off("2");
   for (auto pField : kFields) {
-    QvVerdicts v = allPass(1);
-    v.*pField = 0;
-    QvTallies t = {};
+    Verdicts v = allPass(1);
+    v.aiPass[pField] = 0;
+    Tallies t = {};
     MemStream ms;
     EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "1e6", ms.fp), kJudgedReportA);
     EXPECT_NE(ms.text().find("appears to be an mpz_spsp13 pseudoprime"), std::string::npos);
-    EXPECT_EQ(t.ulFermat + t.ulMillerRabin + t.ulLucasSelfridge + t.ulStrongLucasSelfridge +
-                  t.ulExtraStrongLucas + t.ulStrongBPSW,
-              0u);
+    EXPECT_EQ(ullSum(t), 0u);
   }
 }
 
 TEST_F(DriverOutput, ReportAExactBytes) {
-  QvVerdicts v = allPass(1);
-  v.iLS = 0;
-  v.iSBPSW = 0;
-  v.iFermat2 = 0;
+  Verdicts v = allPass(1);
+  v.aiPass[kLS] = 0;
+  v.aiPass[kSBPSW] = 0;
+  v.aiPass[kFermat2] = 0;
   Mpz n("1000003"), off("2");
-  QvTallies t = {};
+  Tallies t = {};
   MemStream ms;
   iJudgeVerdicts(&v, &t, n.z, off.z, "1e6", ms.fp);
   EXPECT_EQ(ms.text(), kClear10 +
@@ -67,22 +86,22 @@ TEST_F(DriverOutput, ReportAExactBytes) {
 }
 
 TEST_F(DriverOutput, FermatAloneNeverReportsAPrime) {
-  QvVerdicts v = allPass(1);
-  v.iFermat2 = 0;
-  QvTallies t = {};
+  Verdicts v = allPass(1);
+  v.aiPass[kFermat2] = 0;
+  Tallies t = {};
   Mpz n("1000003"), off("2");
   MemStream ms;
   EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "1e6", ms.fp), kJudgedTallied);
   EXPECT_EQ(ms.text(), "");
-  QvTallies zero = {};
+  Tallies zero = {};
   EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);  // a prime adds nothing
 }
 
 TEST_F(DriverOutput, ReportBBothEndings) {
   Mpz n("3215031751"), off("215031750");
-  QvTallies t = {};
+  Tallies t = {};
   {
-    QvVerdicts v = allPass(0);
+    Verdicts v = allPass(0);
     MemStream ms;
     EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "3e9", ms.fp), kJudgedReportB);
     EXPECT_EQ(ms.text(), kClear10 +
@@ -93,7 +112,7 @@ TEST_F(DriverOutput, ReportBBothEndings) {
   }
   {
     // Stopped by the standard test even when the strong one rejects N.
-    QvVerdicts v = {0, 1, 0, 1, 1, 1, 0, 0};
+    Verdicts v = verdicts(0, 1, 0, 1, 1, 1, 0, 0);
     MemStream ms;
     EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "3e9", ms.fp), kJudgedReportB);
     EXPECT_EQ(ms.text(), kClear10 +
@@ -102,7 +121,7 @@ TEST_F(DriverOutput, ReportBBothEndings) {
                              " Fermat2=1  MR2=1  LS=1  SLS=0    XSL(3)=0\n"
                              "\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.");
   }
-  QvTallies zero = {};
+  Tallies zero = {};
   EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);  // a report tallies nothing
 }
 
@@ -120,8 +139,8 @@ TEST_F(DriverOutput, ReportShowsFirstArgumentAsTyped) {
       {"10%d%s%n", "11", "0", "\r 11 = 10%d%s%n + 1"},
   };
   for (const auto& c : kCases) {
-    QvVerdicts v = allPass(0);
-    QvTallies t = {};
+    Verdicts v = allPass(0);
+    Tallies t = {};
     Mpz n(c.szN), off(c.szOffset);
     MemStream ms;
     iJudgeVerdicts(&v, &t, n.z, off.z, c.szArg, ms.fp);
@@ -130,37 +149,38 @@ TEST_F(DriverOutput, ReportShowsFirstArgumentAsTyped) {
 }
 
 TEST_F(DriverOutput, CompositesAreTalliedByEachPassingTest) {
-  QvTallies t = {};
+  Tallies t = {};
   Mpz n("9"), off("0");
   // iReference, iBPSW, iSBPSW, iFermat2, iMR2, iLS, iSLS, iXSL3
-  const QvVerdicts kComposites[] = {
-      {0, 0, 0, 1, 0, 0, 0, 0},  // a Fermat pseudoprime such as 341
-      {0, 0, 0, 1, 1, 0, 0, 0},  // a strong pseudoprime such as 2047
-      {0, 0, 0, 0, 0, 1, 1, 1},  // a Lucas pseudoprime such as 5777
-      {0, 0, 0, 0, 0, 0, 0, 1},  // 4181: extra strong only
-      {0, 0, 1, 0, 0, 0, 0, 0},  // a strong Baillie-PSW pass alone counts
-      {0, 0, 0, 0, 0, 0, 0, 0},
-      {0, 0, 0, 5, 0, 0, 0, 0},  // any nonzero verdict passes
+  const Verdicts kComposites[] = {
+      verdicts(0, 0, 0, 1, 0, 0, 0, 0),  // a Fermat pseudoprime such as 341
+      verdicts(0, 0, 0, 1, 1, 0, 0, 0),  // a strong pseudoprime such as 2047
+      verdicts(0, 0, 0, 0, 0, 1, 1, 1),  // a Lucas pseudoprime such as 5777
+      verdicts(0, 0, 0, 0, 0, 0, 0, 1),  // 4181: extra strong only
+      verdicts(0, 0, 1, 0, 0, 0, 0, 0),  // a strong Baillie-PSW pass alone counts
+      verdicts(0, 0, 0, 0, 0, 0, 0, 0),
+      verdicts(0, 0, 0, 5, 0, 0, 0, 0),  // any nonzero verdict passes
   };
-  for (const QvVerdicts& v : kComposites) {
+  for (const Verdicts& v : kComposites) {
     MemStream ms;
     EXPECT_EQ(iJudgeVerdicts(&v, &t, n.z, off.z, "9", ms.fp), kJudgedTallied);
     EXPECT_EQ(ms.text(), "");
   }
-  EXPECT_EQ(t.ulFermat, 3u);
-  EXPECT_EQ(t.ulMillerRabin, 1u);
-  EXPECT_EQ(t.ulLucasSelfridge, 1u);
-  EXPECT_EQ(t.ulStrongLucasSelfridge, 1u);
-  EXPECT_EQ(t.ulExtraStrongLucas, 2u);
-  EXPECT_EQ(t.ulStrongBPSW, 1u);
+  EXPECT_EQ(t.aullCount[kFermat2], 3u);
+  EXPECT_EQ(t.aullCount[kMR2], 1u);
+  EXPECT_EQ(t.aullCount[kLS], 1u);
+  EXPECT_EQ(t.aullCount[kSLS], 1u);
+  EXPECT_EQ(t.aullCount[kXSL3], 2u);
+  EXPECT_EQ(t.aullCount[kSBPSW], 1u);
 }
 
-TEST(DriverBattery, TalliesAre32Bit) {
-  QvTallies t = {0xFFFFFFFFu, 0, 0, 0, 0, 0};
-  QvVerdicts v = {0, 0, 0, 1, 0, 0, 0, 0};
+TEST(DriverBattery, TalliesAre64Bit) {
+  // A tally passes 2^32 instead of wrapping to 0.
+  Tallies t = {{0xFFFFFFFFu}};
+  Verdicts v = verdicts(0, 0, 0, 1, 0, 0, 0, 0);
   Mpz n("341"), off("0");
   iJudgeVerdicts(&v, &t, n.z, off.z, "341", stderr);
-  EXPECT_EQ(t.ulFermat, 0u);
+  EXPECT_EQ(t.aullCount[kFermat2], 0x100000000u);
 }
 
 TEST(DriverBattery, VerdictsOfKnownNumbers) {
@@ -170,63 +190,93 @@ TEST(DriverBattery, VerdictsOfKnownNumbers) {
   // extra strong test written from the definition (tests/data/driver_survey_counts.py).
   struct {
     const char* szN;
-    QvVerdicts v;  // iReference is not formed here
+    Verdicts v;  // iReference is not compared here
   } const kCases[] = {
-      {"1000003", {0, 1, 1, 1, 1, 1, 1, 1}},
-      {"341", {0, 0, 0, 1, 0, 0, 0, 0}},
-      {"2047", {0, 0, 0, 1, 1, 0, 0, 0}},
-      {"323", {0, 0, 0, 0, 0, 1, 0, 0}},
-      {"5459", {0, 0, 0, 0, 0, 1, 1, 0}},
-      {"5777", {0, 0, 0, 0, 0, 1, 1, 1}},
-      {"4181", {0, 0, 0, 0, 0, 0, 0, 1}},
-      {"1194649", {0, 0, 0, 1, 1, 0, 0, 0}},  // 1093^2: the Lucas tests reject squares
-      {"3215031751", {0, 0, 0, 1, 1, 0, 0, 1}},
+      {"1000003", verdicts(0, 1, 1, 1, 1, 1, 1, 1)},
+      {"341", verdicts(0, 0, 0, 1, 0, 0, 0, 0)},
+      {"2047", verdicts(0, 0, 0, 1, 1, 0, 0, 0)},
+      {"323", verdicts(0, 0, 0, 0, 0, 1, 0, 0)},
+      {"5459", verdicts(0, 0, 0, 0, 0, 1, 1, 0)},
+      {"5777", verdicts(0, 0, 0, 0, 0, 1, 1, 1)},
+      {"4181", verdicts(0, 0, 0, 0, 0, 0, 0, 1)},
+      {"1194649", verdicts(0, 0, 0, 1, 1, 0, 0, 0)},  // 1093^2: the Lucas tests reject squares
+      {"3215031751", verdicts(0, 0, 0, 1, 1, 0, 0, 1)},
   };
   mpz_t mpzFermat, mpzTwo;
   mpz_init(mpzFermat);
   mpz_init_set_ui(mpzTwo, 2);
   for (const auto& c : kCases) {
     Mpz n(c.szN);
-    QvVerdicts v = {};
+    Verdicts v = {};
     vFormVerdicts(&v, n.z, mpzFermat, mpzTwo);
-    EXPECT_EQ(v.iBPSW, c.v.iBPSW) << c.szN;
-    EXPECT_EQ(v.iSBPSW, c.v.iSBPSW) << c.szN;
-    EXPECT_EQ(v.iFermat2, c.v.iFermat2) << c.szN;
-    EXPECT_EQ(v.iMR2, c.v.iMR2) << c.szN;
-    EXPECT_EQ(v.iLS, c.v.iLS) << c.szN;
-    EXPECT_EQ(v.iSLS, c.v.iSLS) << c.szN;
-    EXPECT_EQ(v.iXSL3, c.v.iXSL3) << c.szN;
+    EXPECT_EQ(v.aiPass[kBPSW], c.v.aiPass[kBPSW]) << c.szN;
+    EXPECT_EQ(v.aiPass[kSBPSW], c.v.aiPass[kSBPSW]) << c.szN;
+    EXPECT_EQ(v.aiPass[kFermat2], c.v.aiPass[kFermat2]) << c.szN;
+    EXPECT_EQ(v.aiPass[kMR2], c.v.aiPass[kMR2]) << c.szN;
+    EXPECT_EQ(v.aiPass[kLS], c.v.aiPass[kLS]) << c.szN;
+    EXPECT_EQ(v.aiPass[kSLS], c.v.aiPass[kSLS]) << c.szN;
+    EXPECT_EQ(v.aiPass[kXSL3], c.v.aiPass[kXSL3]) << c.szN;
   }
   mpz_clear(mpzFermat);
   mpz_clear(mpzTwo);
 }
 
-TEST(DriverBatteryDeathTest, ReportEndsTheRunWithStatus0) {
-  // The real step: verdicts formed by the tests, the report on standard
-  // error, then exit(0).  A reference verdict contradicting the tests is
-  // handed in to reach each report.
+// Reference verdicts that contradict the tests: 9 "prime", 1000003 "composite".
+void vContradictReference(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
+  vFormVerdicts(v, mpzN, mpzFermat, mpzTwo);
+  if (mpz_cmp_ui(mpzN, 9) == 0) v->iReference = 1;
+  if (mpz_cmp_ui(mpzN, 1000003) == 0) v->iReference = 0;
+}
+
+TEST(DriverBattery, ReportEndsTheScanWithStatus0) {
+  // The real scan: verdicts formed by the tests, the report on the error
+  // stream, no summary, status 0.
   setenv("COLUMNS", "3", 1);
-  mpz_t mpzFermat, mpzTwo;
-  mpz_init(mpzFermat);
-  mpz_init_set_ui(mpzTwo, 2);
-  Mpz nine("9"), offNine("8"), prime("1000003"), offPrime("2");
-  QvTallies t = {};
-  EXPECT_EXIT(vBatteryStep(nine.z, offNine.z, 1, "0", mpzFermat, mpzTwo, &t),
-              ::testing::ExitedWithCode(0),
-              "^\r  \r\r 9 = 0 \\+ 9 appears to be an mpz_spsp13 pseudoprime\\.\n"
-              "  MPZ13=1  BPSW=0  SBPSW=0\n Fermat2=0  MR2=0  LS=0  SLS=0    XSL\\(3\\)=0$");
-  EXPECT_EXIT(vBatteryStep(prime.z, offPrime.z, 0, "1e6", mpzFermat, mpzTwo, &t),
-              ::testing::ExitedWithCode(0),
-              "^\r  \r\r 1000003 = 1e6 \\+ 3 is a Baillie-PSW pseudoprime!!!\n"
-              "  MPZ13=0  BPSW=1  SBPSW=1\n Fermat2=1  MR2=1  LS=1  SLS=1    XSL\\(3\\)=1\n"
-              "\n \\*\\*\\* Also a STRONG Baillie-PSW pseudoprime!!!\n$");
-  // A composite the tests agree on is tallied, and the run goes on.
-  Mpz n341("341"), off341("340");
-  vBatteryStep(n341.z, off341.z, 0, "0", mpzFermat, mpzTwo, &t);
-  EXPECT_EQ(t.ulFermat, 1u);
-  EXPECT_EQ(t.ulMillerRabin, 0u);
-  mpz_clear(mpzFermat);
-  mpz_clear(mpzTwo);
+  pfnFormVerdicts = vContradictReference;
+  struct {
+    std::vector<const char*> args;
+    std::string szProgress;  // the line drawn at offset 0, up to its time
+    std::string szErr;
+  } const kCases[] = {
+      {{"0", "9"}, "",
+       "\r  \r\r 9 = 0 + 9 appears to be an mpz_spsp13 pseudoprime.\n"
+       "  MPZ13=1  BPSW=0  SBPSW=0\n Fermat2=0  MR2=0  LS=0  SLS=0    XSL(3)=0"},
+      {{"1e6", "3"}, "\r  \r\r LB=1000000   UB=1000000   Pix=0   T=",
+       "\r  \r\r 1000003 = 1e6 + 3 is a Baillie-PSW pseudoprime!!!\n"
+       "  MPZ13=0  BPSW=1  SBPSW=1\n Fermat2=1  MR2=1  LS=1  SLS=1    XSL(3)=1\n"
+       "\n *** Also a STRONG Baillie-PSW pseudoprime!!!\n"},
+  };
+  for (const auto& c : kCases) {
+    for (int iWorkers : {1, 3}) {
+      Interval in;
+      vReadInterval(&in, static_cast<int>(c.args.size()), c.args.data());
+      MemStream out, err;
+      Scan scan = scanFresh(&in, c.args[0], iWorkers, out.fp, err.fp, lfSeconds2());
+      EXPECT_EQ(iRunScan(&scan), 0);
+      EXPECT_EQ(out.text(), "");
+      const std::string szErr = err.text();
+      ASSERT_GE(szErr.size(), c.szErr.size());
+      EXPECT_EQ(szErr.substr(0, c.szProgress.size()), c.szProgress);
+      EXPECT_EQ(szErr.substr(szErr.size() - c.szErr.size()), c.szErr)
+          << c.args[0] << " with " << iWorkers;
+      if (c.szProgress.empty()) {
+        EXPECT_EQ(szErr, c.szErr);
+      }
+      vClearInterval(&in);
+    }
+  }
+  // A composite the tests agree on is tallied, and the run goes on to its
+  // summary: 341 is a Fermat pseudoprime only.
+  const char* kArgs341[] = {"341", "0"};
+  Interval in;
+  vReadInterval(&in, 2, kArgs341);
+  MemStream out, err;
+  Scan scan = scanFresh(&in, kArgs341[0], 1, out.fp, err.fp, lfSeconds2());
+  EXPECT_EQ(iRunScan(&scan), 0);
+  EXPECT_NE(out.text().find("Fermat (base 2): 1\n"), std::string::npos);
+  EXPECT_NE(out.text().find("Miller-Rabin (base 2): 0\n"), std::string::npos);
+  vClearInterval(&in);
+  pfnFormVerdicts = vFormVerdicts;
   unsetenv("COLUMNS");
 }
 
@@ -257,27 +307,27 @@ TEST(DriverConsole, WidthFromColumns) {
   unsetenv("COLUMNS");
 }
 
-struct Interval {
-  QvInterval in;
-  Interval(std::initializer_list<const char*> args) {
+struct IntervalOf {
+  Interval in;
+  IntervalOf(std::initializer_list<const char*> args) {
     std::vector<const char*> v(args);
     vReadInterval(&in, static_cast<int>(v.size()), v.data());
   }
-  ~Interval() { vClearInterval(&in); }
+  ~IntervalOf() { vClearInterval(&in); }
 };
 
 TEST_F(DriverOutput, ProgressLineInBothModes) {
   mpz_t mpzDisplay;
   mpz_init2(mpzDisplay, 64);
   {
-    Interval iv{"1000", "100"};
+    IntervalOf iv{"1000", "100"};
     Mpz off("36");
     MemStream ms;
     vProgressLine(ms.fp, &iv.in, off.z, mpzDisplay, 7, lfSeconds2() - 12.3456);
     EXPECT_EQ(ms.text(), kClear10 + "\r LB=1000   UB=1036   Pix=7   T=12.346 sec");
   }
   {
-    Interval iv{"1e20", "100"};
+    IntervalOf iv{"1e20", "100"};
     Mpz off("36");
     MemStream ms;
     // No measurable time: the 0.5 ms the program adds still shows as 0.001.
@@ -288,9 +338,9 @@ TEST_F(DriverOutput, ProgressLineInBothModes) {
 }
 
 TEST_F(DriverOutput, SummaryInBothModes) {
-  QvTallies t = {245, 46, 219, 58, 41, 4294967295u};
+  Tallies t = {{245, 46, 219, 58, 41, 0, 4294967295u}};
   {
-    Interval iv{"1000", "100"};
+    IntervalOf iv{"1000", "100"};
     Mpz off("100");
     MemStream out, err;
     vSummary(out.fp, err.fp, &iv.in, off.z, 16, &t, lfSeconds2() - 1.5);
@@ -311,7 +361,7 @@ TEST_F(DriverOutput, SummaryInBothModes) {
               "\n          Strong Baillie-PSW: 4294967295");
   }
   {
-    Interval iv{"1e20", "100"};
+    IntervalOf iv{"1e20", "100"};
     Mpz off("100");
     MemStream out, err;
     vSummary(out.fp, err.fp, &iv.in, off.z, 1, &t, lfSeconds2() - 0.00050001);

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace quorvel;
+
 std::string szOf(const mpz_t z) {
   char* sz = mpz_get_str(nullptr, 10, z);
   std::string s(sz);
@@ -80,7 +82,7 @@ TEST(DriverBounds, ReadsAndNormalisesTheInterval) {
   for (const IntervalCase& c : kIntervals) {
     std::string label = c.args[0] + std::string(c.args.size() > 1 ? " " : "") +
                         (c.args.size() > 1 ? c.args[1] : "");
-    QvInterval in;
+    Interval in;
     vReadInterval(&in, static_cast<int>(c.args.size()), c.args.data());
     EXPECT_EQ(szOf(in.mpzLB), c.lb) << label;
     EXPECT_EQ(szOf(in.mpzUB), c.ub) << label;
@@ -96,7 +98,7 @@ TEST(DriverBounds, LiftAtTopOfLongDoubleRangeDoesNotOverflow) {
   // The largest long double, 1.18973149535723176502e4932: lifted by one
   // unit it would overflow to infinity.  Its 21-digit image cut to 18.
   const char* args[] = {"1.18973149535723176502e4932", "10"};
-  QvInterval in;
+  Interval in;
   vReadInterval(&in, 2, args);
   EXPECT_EQ(szOf(in.mpzLB), "118973149535723176" + std::string(4915, '0'));
   EXPECT_EQ(in.ulBits, 64u);
@@ -167,7 +169,7 @@ TEST(DriverBounds, UpdateFrequency) {
 
 TEST(DriverBounds, ThirdArgumentReachesTheInterval) {
   const char* args[] = {"1e600", "10", "0"};
-  QvInterval in;
+  Interval in;
   vReadInterval(&in, 3, args);
   EXPECT_EQ(in.ulUF, 10000u);  // not the default 2 of a 601-digit UB
   vClearInterval(&in);
@@ -191,7 +193,7 @@ TEST(DriverBoundsDeathTest, BoundThatIsNotFiniteIsFatal) {
   for (const auto& c : kCases) {
     EXPECT_EXIT(
         {
-          QvInterval in;
+          Interval in;
           vReadInterval(&in, static_cast<int>(c.args.size()), c.args.data());
         },
         ::testing::ExitedWithCode(1), c.szRegex)

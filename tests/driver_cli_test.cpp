@@ -91,7 +91,7 @@ TEST(DriverCli, ProgressLineFollowsColumns) {
   EXPECT_EQ(maskTime(r.err), "\n" + kClear + "\r LB=1000   UB=1000   Pix=0   T=# sec" + kClear);
   // An absurd width is capped.
   r = runQuorvel({"1000", "100"}, {"COLUMNS=100000"});
-  std::string cMax = clearLine(kMaxConsoleWidth);
+  std::string cMax = clearLine(quorvel::kMaxConsoleWidth);
   EXPECT_EQ(maskTime(r.err), "\n" + cMax + "\r LB=1000   UB=1000   Pix=0   T=# sec" + cMax);
 }
 

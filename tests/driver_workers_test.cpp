@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace quorvel;
 using qvtest::maskTime;
 
 // The decimal text of 2^p - 1 + iDelta.
@@ -156,7 +157,7 @@ struct Plant {
 };
 std::vector<Plant> g_plants;
 
-void vPlantedVerdicts(QvVerdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
+void vPlantedVerdicts(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
   vFormVerdicts(v, mpzN, mpzFermat, mpzTwo);
   for (const Plant& p : g_plants) {
     mpz_t z;
@@ -165,8 +166,8 @@ void vPlantedVerdicts(QvVerdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mp
     mpz_clear(z);
     if (!bHere) continue;
     if (p.iStallMs) std::this_thread::sleep_for(std::chrono::milliseconds(p.iStallMs));
-    if (p.chKind == 'A') v->iXSL3 = 0;
-    if (p.chKind == 'B') v->iBPSW = 1;
+    if (p.chKind == 'A') v->aiPass[kXSL3] = 0;
+    if (p.chKind == 'B') v->aiPass[kBPSW] = 1;
   }
 }
 
@@ -174,9 +175,9 @@ struct Streams {
   std::string out, err;
 };
 
-// The single-threaded scan of main(), step for step, with the report ending
-// the scan instead of the process.
-Streams serialScan(const QvInterval* pIn, const char* szArg1) {
+// The survey candidate by candidate, from the steps alone: the reference
+// the scan's output is compared with.
+Streams serialScan(const Interval* pIn, const char* szArg1) {
   MemStream out, err;
   mpz_t mpzN, mpzOffset, mpzFermat, mpzDisplay, mpzTwo;
   mpz_init_set(mpzN, pIn->mpzFirst);
@@ -184,21 +185,20 @@ Streams serialScan(const QvInterval* pIn, const char* szArg1) {
   mpz_init(mpzFermat);
   mpz_init(mpzDisplay);
   mpz_init_set_ui(mpzTwo, 2);
-  uint32_t ulPix = pIn->ulPix;
-  QvTallies t = {};
+  uint64_t ullPix = pIn->ulPix;
+  Tallies t = {};
   bool bReport = false;
   while (!bReport && mpz_cmp(mpzN, pIn->mpzUB) <= 0) {
     if (mpz_fdiv_ui(mpzOffset, pIn->ulUF) == 0)
-      vProgressLine(err.fp, pIn, mpzOffset, mpzDisplay, ulPix, 0);
-    QvVerdicts v;
-    v.iReference = mpz_probab_prime_p(mpzN, 13) > 0;
-    ulPix += v.iReference;
+      vProgressLine(err.fp, pIn, mpzOffset, mpzDisplay, ullPix, 0);
+    Verdicts v;
     pfnFormVerdicts(&v, mpzN, mpzFermat, mpzTwo);
+    ullPix += v.iReference != 0;
     bReport = iJudgeVerdicts(&v, &t, mpzN, mpzOffset, szArg1, err.fp) != kJudgedTallied;
     mpz_add_ui(mpzN, mpzN, 2);
     mpz_add_ui(mpzOffset, mpzOffset, 2);
   }
-  if (!bReport) vSummary(out.fp, err.fp, pIn, mpzOffset, ulPix, &t, 0);
+  if (!bReport) vSummary(out.fp, err.fp, pIn, mpzOffset, ullPix, &t, 0);
   mpz_clear(mpzN);
   mpz_clear(mpzOffset);
   mpz_clear(mpzFermat);
@@ -207,10 +207,10 @@ Streams serialScan(const QvInterval* pIn, const char* szArg1) {
   return {maskTime(out.text()), maskTime(err.text())};
 }
 
-Streams parallelScan(const QvInterval* pIn, const char* szArg1, int iWorkers, int* piStatus) {
+Streams parallelScan(const Interval* pIn, const char* szArg1, int iWorkers, int* piStatus) {
   MemStream out, err;
-  static volatile std::sig_atomic_t iNoSignal = 0;
-  *piStatus = iParallelScan(pIn, szArg1, iWorkers, out.fp, err.fp, 0, &iNoSignal);
+  Scan scan = scanFresh(pIn, szArg1, iWorkers, out.fp, err.fp, 0);
+  *piStatus = iRunScan(&scan);
   return {maskTime(out.text()), maskTime(err.text())};
 }
 
@@ -245,13 +245,13 @@ TEST_F(DriverWorkersPlanted, ReportsTheSmallestCounterexample) {
   pfnFormVerdicts = vPlantedVerdicts;
   for (const auto& c : kCases) {
     g_plants = c.plants;
-    QvInterval in;
+    Interval in;
     vReadInterval(&in, static_cast<int>(c.args.size()), c.args.data());
     Streams one = serialScan(&in, c.args[0]);
     ASSERT_EQ(one.out, "") << c.szReported;
     ASSERT_NE(one.err.find(std::string("\r ") + c.szReported + " = "), std::string::npos)
         << c.szReported;
-    for (int iWorkers : {2, 3, 8}) {
+    for (int iWorkers : {1, 2, 3, 8}) {
       int iStatus = -1;
       Streams many = parallelScan(&in, c.args[0], iWorkers, &iStatus);
       EXPECT_EQ(iStatus, 0) << c.szReported << " with " << iWorkers;
@@ -266,13 +266,13 @@ TEST_F(DriverWorkersPlanted, SummaryAndDmaxWithoutPlants) {
   // With the real verdicts the streams and the largest Selfridge |D| are
   // those of one thread.
   const char* kArgs[] = {"0", "60000", "5"};
-  QvInterval in;
+  Interval in;
   vReadInterval(&in, 3, kArgs);
   ulDmax = 0;
   Streams one = serialScan(&in, kArgs[0]);
   const uint32_t ulDmaxOne = ulDmax;
   EXPECT_GT(ulDmaxOne, 5u);
-  for (int iWorkers : {2, 7}) {
+  for (int iWorkers : {1, 2, 7}) {
     ulDmax = 0;
     int iStatus = -1;
     Streams many = parallelScan(&in, kArgs[0], iWorkers, &iStatus);
@@ -280,6 +280,47 @@ TEST_F(DriverWorkersPlanted, SummaryAndDmaxWithoutPlants) {
     EXPECT_EQ(many.out, one.out) << iWorkers;
     EXPECT_EQ(many.err, one.err) << iWorkers;
     EXPECT_EQ(ulDmax, ulDmaxOne) << iWorkers;
+  }
+  vClearInterval(&in);
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------- 64-bit counts --
+
+TEST_F(DriverWorkers, CountsPass2To32InTheScanAndTheMerge) {
+  // A run resumed with counts just below 2^32 (as a checkpoint of a survey
+  // to 10^11 holds them) adds the counts of [0, 100000] (the published ones
+  // of tests/driver_survey_test.cpp: 9592 primes; Fermat 78, Miller-Rabin
+  // 16, Lucas-Selfridge 57, strong 12, extra strong 14; 1229 primes up to
+  // 10^4) across 2^32, in the main thread's own scan and in the merge of the
+  // workers' chunks.
+  const uint64_t kNear = 0xFFFFFFF0u;
+  const char* kArgs[] = {"100000"};
+  Interval in;
+  vReadInterval(&in, 1, kArgs);
+  for (int iWorkers : {1, 4}) {
+    MemStream out, err;
+    Scan scan = scanFresh(&in, kArgs[0], iWorkers, out.fp, err.fp, 0);
+    scan.start.ullPix = kNear + in.ulPix;
+    for (uint64_t& ull : scan.start.tallies.aullCount) ull = kNear;
+    scan.start.tallies.aullCount[kBPSW] = 0;
+    ASSERT_EQ(iRunScan(&scan), 0);
+    EXPECT_EQ(maskTime(out.text()),
+              "\r LB=0   UB=100000   Pix=4294976872   T=# sec\n"
+              "\n ...Pseudoprimes detected:\n"
+              "\n             Fermat (base 2): 4294967358"
+              "\n       Miller-Rabin (base 2): 4294967296"
+              "\n             Lucas-Selfridge: 4294967337"
+              "\n      Strong Lucas-Selfridge: 4294967292"
+              "\n Extra Strong Lucas (base 3): 4294967294"
+              "\n        Standard Baillie-PSW: 0"
+              "\n          Strong Baillie-PSW: 4294967280")
+        << iWorkers;
+    // The progress lines carry the 64-bit Pix as well.
+    EXPECT_NE(maskTime(err.text()).find("UB=10000   Pix=4294968509   T=# sec"), std::string::npos);
   }
   vClearInterval(&in);
 }

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "expr.h"
+#include "expr/eval_api.h"
 
 namespace {
 
@@ -26,31 +28,66 @@ std::string sUnescape(const std::string& s) {
   return sOut;
 }
 
-TEST(ExprDifferential, MatchesPythonIntegers) {
+struct DifferentialCase {
+  int iLine;
+  std::string sText, sExpected;
+  int iExpectedError;
+};
+
+std::vector<DifferentialCase> vecReadCases() {
+  std::vector<DifferentialCase> vecCases;
   std::ifstream in(QUORVEL_TEST_DATA "/expr_cases.txt");
-  ASSERT_TRUE(in) << "missing " QUORVEL_TEST_DATA "/expr_cases.txt";
-  mpz_t mpzValue;
-  mpz_init(mpzValue);
+  EXPECT_TRUE(in) << "missing " QUORVEL_TEST_DATA "/expr_cases.txt";
   std::string sLine;
-  int iLine = 0, iCases = 0;
+  int iLine = 0;
   while (std::getline(in, sLine)) {
     ++iLine;
     if (sLine.empty() || sLine[0] == '#') continue;
     size_t nTab1 = sLine.find('\t'), nTab2 = sLine.rfind('\t');
-    ASSERT_NE(nTab1, nTab2) << "line " << iLine;
-    const std::string sText = sUnescape(sLine.substr(0, nTab1));
-    const std::string sExpected = sLine.substr(nTab1 + 1, nTab2 - nTab1 - 1);
-    const int iExpectedError = std::stoi(sLine.substr(nTab2 + 1));
-    ASSERT_EQ(iEvalExprMPZ(mpzValue, sText.c_str()), 0) << "line " << iLine << ": " << sText;
-    char* szValue = mpz_get_str(nullptr, 10, mpzValue);
-    EXPECT_EQ(szValue, sExpected) << "line " << iLine << ": " << sText;
-    EXPECT_EQ(iGlobalError, iExpectedError) << "line " << iLine << ": " << sText;
-    void (*pfnFree)(void*, size_t);
-    mp_get_memory_functions(nullptr, nullptr, &pfnFree);
-    pfnFree(szValue, std::strlen(szValue) + 1);
-    ++iCases;
+    EXPECT_NE(nTab1, nTab2) << "line " << iLine;
+    if (nTab1 == nTab2) break;
+    vecCases.push_back({iLine, sUnescape(sLine.substr(0, nTab1)),
+                        sLine.substr(nTab1 + 1, nTab2 - nTab1 - 1),
+                        std::stoi(sLine.substr(nTab2 + 1))});
   }
-  EXPECT_GE(iCases, 300);
+  EXPECT_GE(vecCases.size(), 300u);
+  return vecCases;
+}
+
+std::string sValue(const mpz_t mpzValue) {
+  char* szValue = mpz_get_str(nullptr, 10, mpzValue);
+  const std::string s = szValue;
+  void (*pfnFree)(void*, size_t);
+  mp_get_memory_functions(nullptr, nullptr, &pfnFree);
+  pfnFree(szValue, std::strlen(szValue) + 1);
+  return s;
+}
+
+TEST(ExprDifferential, MatchesPythonIntegers) {
+  mpz_t mpzValue;
+  mpz_init(mpzValue);
+  for (const DifferentialCase& c : vecReadCases()) {
+    ASSERT_EQ(iEvalExprMPZ(mpzValue, c.sText.c_str()), 0) << "line " << c.iLine << ": " << c.sText;
+    EXPECT_EQ(sValue(mpzValue), c.sExpected) << "line " << c.iLine << ": " << c.sText;
+    EXPECT_EQ(iGlobalError, c.iExpectedError) << "line " << c.iLine << ": " << c.sText;
+  }
+  mpz_clear(mpzValue);
+}
+
+// The generator writes only well-formed literals, so the strict evaluation
+// agrees on every case, and reports exactly the cases with a failed operation.
+TEST(ExprDifferential, StrictEvaluationAgrees) {
+  mpz_t mpzValue;
+  mpz_init(mpzValue);
+  std::string strMessage;
+  for (const DifferentialCase& c : vecReadCases()) {
+    const int iResult = quorvel::iEvalExprStrict(mpzValue, c.sText.c_str(), strMessage);
+    EXPECT_EQ(iResult, c.iExpectedError) << "line " << c.iLine << ": " << c.sText << ": " << strMessage;
+    EXPECT_EQ(sValue(mpzValue), c.sExpected) << "line " << c.iLine << ": " << c.sText;
+    if (iResult) {
+      EXPECT_EQ(strMessage, error) << "line " << c.iLine;
+    }
+  }
   mpz_clear(mpzValue);
 }
 

@@ -1,0 +1,189 @@
+// driver/command_line.cpp - the options, and the bounds that are neither an
+// integer GMP reads nor a floating number the decimal reader reads whole.
+//
+// The positional form LB UB|dN [UF] keeps its every reading: a bound that
+// GMP or the decimal reader takes goes to the interval as typed, and an
+// argument of the form -<digit>... or -.<digit>... is a number, so
+// `100 -50` still means a negative length.  What used to be read as 0 or as
+// its numeric prefix ("abc", "1,000,000", "2^64") is an integer expression
+// now, evaluated in the strict mode that refuses malformed literals, or it
+// is refused: a survey of the wrong interval costs hours and says nothing.
+#include "driver/driver.h"
+
+#include "expr/eval_api.h"
+#include "numerics.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace quorvel {
+
+const char kHelpText[] =
+    "Usage: quorvel [OPTION]... LB [UB|dN [UF]]\n"
+    "Survey the odd integers of [LB, UB] with the Baillie-PSW test and the Lucas\n"
+    "tests it rests on, against GMP's probable-prime test with 13 rounds.\n"
+    "\n"
+    "  LB          the lower bound; alone, the upper bound (LB is then 0)\n"
+    "  UB, dN      the upper bound; a value below LB is a length: UB = LB + dN\n"
+    "  UF          redraw the progress line when the offset is a multiple of UF\n"
+    "\n"
+    "A bound is an integer as GMP reads it (1000, 0x3e8), a floating number\n"
+    "(1e20, 1.1e30), or an integer expression (2^64, 10^12+1000,\n"
+    "nextprime(2^89), 30#); anything else is refused.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the program's and GMP's versions and exit\n"
+    "      --threads=N  N worker threads, 0 for one per core (overrides\n"
+    "                   QUORVEL_THREADS)\n"
+    "      --quiet      no progress line (reports, errors and summary as always)\n"
+    "      --list=FILE  every composite that passes a test, a tab-separated row\n"
+    "                   each: n and the seven verdicts\n"
+    "      --json=FILE  a JSON summary with the counts by decade (\"-\": standard\n"
+    "                   output, in place of the text summary)\n"
+    "      --checkpoint=FILE\n"
+    "                   keep the run's state in FILE; started again with the\n"
+    "                   same arguments, the run resumes from it\n"
+    "      --checkpoint-every=SECONDS\n"
+    "                   how often the checkpoint is written (default 60)\n"
+    "      --           end of the options: what follows is LB, UB|dN, UF\n"
+    "\n"
+    "Environment: COLUMNS (width of the progress line), QUORVEL_THREADS.\n"
+    "Exit status: 0 summary or report; 1 usage, refused argument, write error\n"
+    "or fatal error; 2 SIGINT; 15 SIGTERM.\n";
+
+namespace {
+
+// Whether szText is the value of its option: "--name=value", or "--name"
+// with the value in the next argument.
+const char* szOptionValue(const char* szArg, const char* szName, int* piNext, int iArgs,
+                          const char* const* aszArgs, bool* pbMissing) {
+  const size_t nName = std::strlen(szName);
+  if (std::strncmp(szArg, szName, nName) != 0) return nullptr;
+  if (szArg[nName] == '=') return szArg + nName + 1;
+  if (szArg[nName] != '\0') return nullptr;
+  if (*piNext + 1 >= iArgs) {
+    *pbMissing = true;
+    return nullptr;
+  }
+  return aszArgs[++*piNext];
+}
+
+bool bOnlyDigits(const char* sz) {
+  if (!*sz) return false;
+  for (; *sz; ++sz)
+    if (*sz < '0' || *sz > '9') return false;
+  return true;
+}
+
+// Whether the decimal reader takes the whole text, blanks at either end
+// aside.
+bool bReadsWhole(const char* szText) {
+  char* pchEnd = nullptr;
+  ___strtold(szText, &pchEnd);
+  if (!pchEnd || pchEnd == szText) return false;
+  while (std::isspace(static_cast<unsigned char>(*pchEnd))) ++pchEnd;
+  return *pchEnd == '\0';
+}
+
+std::string strDecimal(const mpz_t mpz) {
+  std::string str(mpz_sizeinbase(mpz, 10) + 2, '\0');
+  mpz_get_str(&str[0], 10, mpz);
+  str.resize(std::strlen(str.c_str()));
+  return str;
+}
+
+}  // namespace
+
+int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMessage) {
+  mpz_t mpz;
+  mpz_init(mpz);
+  int iResult = 0;
+  if (mpz_set_str(mpz, szText, 0) == 0 || bReadsWhole(szText)) {
+    *pstrRead = szText;
+  } else if (iEvalExprStrict(mpz, szText, strMessage) == 0) {
+    *pstrRead = strDecimal(mpz);
+  } else {
+    iResult = 1;
+  }
+  mpz_clear(mpz);
+  return iResult;
+}
+
+int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
+                      std::string& strMessage) {
+  bool bOptionsEnded = false;
+  for (int i = 0; i < iArgs; ++i) {
+    const char* szArg = aszArgs[i];
+    const bool bNumber = szArg[0] == '-' &&
+                         (std::isdigit(static_cast<unsigned char>(szArg[1])) || szArg[1] == '.');
+    if (bOptionsEnded || szArg[0] != '-' || bNumber) {
+      pOptions->vecStrTyped.push_back(szArg);
+      pOptions->vecStrIdentity.push_back(szArg);
+      continue;
+    }
+    bool bMissing = false;
+    const char* szValue;
+    if (std::strcmp(szArg, "--") == 0) {
+      bOptionsEnded = true;
+    } else if (std::strcmp(szArg, "--help") == 0 || std::strcmp(szArg, "-h") == 0) {
+      pOptions->bHelp = true;
+    } else if (std::strcmp(szArg, "--version") == 0) {
+      pOptions->bVersion = true;
+    } else if (std::strcmp(szArg, "--quiet") == 0) {
+      pOptions->bQuiet = true;
+    } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing))) {
+      if (!bOnlyDigits(szValue)) {
+        strMessage = "The option --threads takes a number of threads (0: one per core), not \"" +
+                     std::string(szValue) + "\".";
+        return 1;
+      }
+      pOptions->iThreads = iWorkerCount(szValue);
+    } else if ((szValue = szOptionValue(szArg, "--list", &i, iArgs, aszArgs, &bMissing)) ||
+               (szValue = szOptionValue(szArg, "--json", &i, iArgs, aszArgs, &bMissing)) ||
+               (szValue = szOptionValue(szArg, "--checkpoint", &i, iArgs, aszArgs, &bMissing))) {
+      const std::string strName(szArg, std::strcspn(szArg, "="));
+      if (!*szValue) {
+        strMessage = "The option " + strName + " needs a file name.";
+        return 1;
+      }
+      std::string* pstr = strName == "--list"   ? &pOptions->strList
+                          : strName == "--json" ? &pOptions->strJson
+                                                : &pOptions->strCheckpoint;
+      *pstr = szValue;
+      pOptions->vecStrIdentity.push_back(strName + "=" + szValue);
+    } else if ((szValue = szOptionValue(szArg, "--checkpoint-every", &i, iArgs, aszArgs,
+                                        &bMissing))) {
+      char* pchEnd = nullptr;
+      const double lf = std::strtod(szValue, &pchEnd);
+      if (pchEnd == szValue || *pchEnd || !(lf >= 0 && lf <= 1e9)) {
+        strMessage = "The option --checkpoint-every takes a number of seconds, not \"" +
+                     std::string(szValue) + "\".";
+        return 1;
+      }
+      pOptions->lfCheckpointEvery = lf;
+    } else {
+      strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
+                            : "Unknown option \"" + std::string(szArg) +
+                                  "\" (quorvel --help lists the options).";
+      return 1;
+    }
+  }
+
+  // The bounds are the first two positional arguments; UF keeps its own
+  // reading, and arguments after it are ignored as they always were.
+  for (size_t i = 0; i < pOptions->vecStrTyped.size(); ++i) {
+    const std::string& strTyped = pOptions->vecStrTyped[i];
+    std::string strRead = strTyped, strWhy;
+    if (i < 2 && iResolveBound(strTyped.c_str(), &strRead, strWhy) != 0) {
+      strMessage = "Argument " + std::to_string(i + 1) + " (\"" + strTyped +
+                   "\") is neither a number nor an integer expression: " + strWhy + ".";
+      return 1;
+    }
+    pOptions->vecStrRead.push_back(strRead);
+  }
+  return 0;
+}
+
+}  // namespace quorvel
