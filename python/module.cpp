@@ -1,7 +1,7 @@
 // python/module.cpp - the extension quorvel._quorvel: the primality tests,
 // the sieve, the analytic functions and the expression evaluator for Python.
 //
-// Every call but primes() runs with the interpreter's lock held, which is
+// Every call but primes() and survey() runs with the interpreter's lock held, which is
 // what serialises the library's process-wide state (the small-prime table,
 // ulDmax, the evaluator's error state) and the argument integers below.
 // Library fatal errors reach Python as quorvel.QuorvelError through the
@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "analytic.h"
@@ -19,6 +18,8 @@
 #include "primality.h"
 #include "python/int_convert.h"
 #include "python/prime_range.h"
+#include "python/quorvel_error.h"
+#include "python/survey.h"
 #include "util.h"
 
 namespace py = pybind11;
@@ -26,11 +27,6 @@ namespace py = pybind11;
 namespace quorvel {
 
 namespace {
-
-// A fatal error of the library, or a failed evaluation: QuorvelError.
-struct QuorvelError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // The message without the blank lines that frame it on standard error.
 [[noreturn]] void vThrowFatal(const char* szMessage) {
@@ -160,6 +156,9 @@ PYBIND11_MODULE(_quorvel, m) {
         "The Riemann zeta function for x >= 0, x != 1, and the negative even integers.");
   m.def("riemann_r", [](long double x) { return static_cast<double>(ldRPCF(x)); }, py::arg("x"),
         "Riemann's prime-counting function R(x).");
+  m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
+        py::arg("list") = false,
+        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
 }

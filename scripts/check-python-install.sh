@@ -26,6 +26,7 @@ assert quorvel.__file__.startswith(sys.argv[1]), quorvel.__file__
 assert quorvel.bpsw(2**127 - 1, strong=True) and not quorvel.bpsw(3215031751)
 assert quorvel.eval_expr("2^89-1") == 2**89 - 1
 assert len(quorvel.primes(0, 10**6)) == 78498
+assert quorvel.survey(0, 10**4)["tallies"]["fermat2"] == 22
 try:
     quorvel.zeta(1.0)
     raise SystemExit("zeta(1.0) did not raise")

@@ -1,5 +1,6 @@
 """quorvel from Python: primality tests, the prime sieve, the analytic
-functions and the integer expression evaluator of the quorvel library.
+functions, the integer expression evaluator and the survey of the quorvel
+library.
 
 Verdicts are bools; integers are Python ints of any size.  A fatal error of
 the library, and an expression that does not evaluate, raise QuorvelError.
@@ -20,6 +21,7 @@ from ._quorvel import (
     primes,
     riemann_r,
     strong_lucas_selfridge,
+    survey,
     zeta,
 )
 
@@ -29,7 +31,7 @@ QuorvelError.__module__ = "quorvel"
 __all__ = [
     "QuorvelError", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
-    "primes", "riemann_r", "strong_lucas_selfridge", "zeta",
+    "primes", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
 ]
 
 

@@ -6,8 +6,9 @@ summary (the program's --json output, or quorvel.survey()).
 
 or, from Python, quorvel.plot(summary, path) with the summary as a dict (or
 the path of its JSON file).  A count of 0 cannot be shown on a logarithmic
-axis: a test without pseudoprimes up to some 10^k starts at the first decade
-where it has one, and one without any is named in the legend as "none".
+axis: a series starts at the first decade where its count is positive (pi(x)
+at 10 when the survey starts at 0, whose first decade is 10^0), and a test
+without any pseudoprime is named in the legend as "none".
 """
 import argparse
 import json
@@ -49,7 +50,8 @@ def plot(summary, path, width=WIDTH, height=HEIGHT, dpi=DPI):
     ax = fig.add_subplot()
     ax.set_xscale("log")
     ax.set_yscale("log")
-    ax.plot(xs, [d["pix"] for d in decades], "k-o", label="primes, \u03c0(x)")
+    primes = [(x, d["pix"]) for x, d in zip(xs, decades) if d["pix"] > 0]   # none below 10^0
+    ax.plot(*zip(*primes), "k-o", label="primes, \u03c0(x)")
     for key, name in TESTS:
         points = [(x, d["tallies"][key]) for x, d in zip(xs, decades) if d["tallies"][key] > 0]
         if points:

@@ -46,6 +46,9 @@ def test_fixture_holds_the_published_counts(summary):
 
 def test_plot_draws_every_series_on_log_axes(summary, tmp_path):
     out = tmp_path / "decades.png"
+    # A survey from 0 has the decade 10^0, where every count is 0.
+    summary = dict(summary, decades=[{"x": "1", "pix": 0, "tallies": dict.fromkeys(
+        summary["decades"][0]["tallies"], 0)}] + summary["decades"])
     fig = quorvel.plot(summary, out)
     assert png_size(out) == (800, 500)
     (ax,) = fig.axes
@@ -54,8 +57,8 @@ def test_plot_draws_every_series_on_log_axes(summary, tmp_path):
     lines = {line.get_label(): line for line in ax.get_lines()}
     xs = [int(d["x"]) for d in summary["decades"]]
     pix = lines["primes, \u03c0(x)"]
-    assert list(pix.get_xdata()) == xs
-    assert list(pix.get_ydata()) == [d["pix"] for d in summary["decades"]]
+    assert list(pix.get_xdata()) == xs[1:]
+    assert list(pix.get_ydata()) == [d["pix"] for d in summary["decades"][1:]]
     for key, name in (("fermat2", "Fermat (base 2)"), ("mr2", "Miller-Rabin (base 2)"),
                       ("ls", "Lucas-Selfridge"), ("sls", "Strong Lucas-Selfridge"),
                       ("xsl3", "Extra Strong Lucas (base 3)")):
