@@ -1,29 +1,35 @@
-// bench/primality.cpp - the cost of each primality test and of one survey
-// step, as multiples of one modular exponentiation 2^(N-1) mod N of the same
-// size measured in the same run, and the survey's candidates per second.
+// bench/primality.cpp - the cost of each primality test and of the battery,
+// as multiples of one modular exponentiation 2^(N-1) mod N of the same size
+// measured in the same run, and the survey step as a multiple of the
+// reference test alone on the same candidates.
 //
 // For each size (64 to 4096 bits) two pools: random odd N (mostly composite,
 // the survey's usual case) and primes (every stage runs to its end, the
-// expensive case).  A survey step forms the verdicts the survey forms for
-// each candidate: GMP's mpz_probab_prime_p(N, 13) as the reference, then
-// iBPSW(N, 0), iBPSW(N, 1), Fermat 2^N mod N, iMillerRabin(N, 2),
-// iLucasSelfridge, iStrongLucasSelfridge and iExtraStrongLucas(N, 3).
-// mpz_probab_prime_p(N, 1) is shown as GMP's own cost for a comparison.
+// expensive case).  "battery" forms the seven verdicts the survey forms for
+// each candidate (iBPSW(N, 0), iBPSW(N, 1), the Fermat verdict
+// 2^N mod N = 2, iMillerRabin(N, 2), iLucasSelfridge, iStrongLucasSelfridge
+// and iExtraStrongLucas(N, 3)); "battery before" the same with the trial
+// division, strong test and Fermat exponentiation the library had before
+// its small-factor screens (ulPrmDivReference, iMillerRabinReference,
+// mpz_powm; the Lucas tests as now).  mpz_probab_prime_p(N, 1) is shown as
+// GMP's own cost for a comparison.
 //
 // The Lucas tests run as the library runs them: screened modulo N's small
 // prime factors, then the V ladders.  The columns marked "plain" run the
 // same tests with the plain right-to-left ladders of lucas_reference.cpp
-// (kLadderPlain), the reference they replaced; "V alone" runs the V ladders
-// without the screen (kLadderVAlone).  GMP's own
-// strong Lucas test is internal to mpz_probab_prime_p; its cost is taken as
+// (kLadderPlain), the reference they replaced.  GMP's own strong Lucas test
+// is internal to mpz_probab_prime_p; its cost is taken as
 // mpz_probab_prime_p(N, 1) on the primes less mpz_probab_prime_p(C, 1) on
 // products C of two primes of half the size: both run the same trial
 // division (no factor below the bound) and one Miller-Rabin test to base 2,
 // and only the primes go on to the strong Lucas test.
 //
-// The survey rows walk a fixed window of consecutive odd numbers from
-// 10^20 + 1, 2^256 + 1 and 10^300 + 1, once with each way of computing the
-// terms, so all of them cover the same candidates.
+// The survey rows walk fixed windows of consecutive odd numbers from
+// 10^9 + 1, 10^20 + 1, 2^128 + 1, 2^256 + 1, 10^300 + 1 and 2^2048 + 1: the
+// reference test mpz_probab_prime_p(N, 13) alone, and followed by the
+// battery now, before, and on the plain reference throughout, all over the
+// same candidates; the table gives each as a multiple of the reference
+// alone.
 //
 // Build with -DQUORVEL_BENCH=ON; run build/bench/bench_primality (Google
 // Benchmark flags apply, e.g. --benchmark_min_time=0.1).  The table of
@@ -38,9 +44,14 @@
 #include <vector>
 
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/fermat_api.h"
+#include "primality/ladder_seam.h"
 
 namespace {
+
+using quorvel::Ladder;
+using quorvel::kLadderPlain;
+using quorvel::kLadderV;
 
 const unsigned aulSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
 
@@ -107,18 +118,48 @@ void vRandomSemiprime(mpz_t n, gmp_randstate_t rs, unsigned ulBits) {
   mpz_clear(q);
 }
 
-// The verdicts of one survey step, in the survey's order, with the Lucas
-// tests on the ladder chosen.
-int iSurveyStep(const mpz_t n, mpz_t mpzTwo, mpz_t mpzFermat, QvLadder eLadder) {
-  int iSum = mpz_probab_prime_p(n, 13) > 0;
-  iSum += iBPSWBy(n, 0, eLadder);
-  iSum += iBPSWBy(n, 1, eLadder);
+// The battery of one survey step as the survey forms it now: each verdict
+// by its own call, in the survey's order.
+int iBattery(const mpz_t n, mpz_t mpzFermat) {
+  int iSum = iBPSW(n, 0);
+  iSum += iBPSW(n, 1);
+  iSum += quorvel::iFermat2(n, mpzFermat);
+  iSum += iMillerRabin(n, 2);
+  iSum += iLucasSelfridge(n);
+  iSum += iStrongLucasSelfridge(n);
+  iSum += iExtraStrongLucas(n, 3);
+  return iSum;
+}
+
+// Baillie-PSW as it ran before the small-factor screens of the trial
+// division and the strong test: GMP's divisibility test per divisor and
+// mpz_powm, then the Lucas test on the ladder chosen.
+int iPreviousBPSW(const mpz_t n, int iStrong, Ladder eLadder) {
+  if (mpz_cmp_ui(n, 2) < 0) return 0;
+  if (mpz_cmp_ui(n, 2) == 0) return 1;
+  if (mpz_even_p(n)) return 0;
+  const uint32_t ulDiv = quorvel::ulPrmDivReference(n, 1000);
+  if (ulDiv == 1) return 1;
+  if (ulDiv >= 2) return 0;
+  if (!quorvel::iMillerRabinReference(n, 2)) return 0;
+  return iStrong ? quorvel::iStrongLucasSelfridgeBy(n, eLadder)
+                 : quorvel::iLucasSelfridgeBy(n, eLadder);
+}
+
+// The battery before this step of the work: the reference trial division
+// and strong test, the Fermat verdict by mpz_powm, and the Lucas tests on
+// the ladder chosen (kLadderV: the previous battery, whose Lucas tests were
+// screened and on the V ladders already; kLadderPlain: the plain reference
+// throughout).
+int iPreviousBattery(const mpz_t n, mpz_t mpzFermat, const mpz_t mpzTwo, Ladder eLadder) {
+  int iSum = iPreviousBPSW(n, 0, eLadder);
+  iSum += iPreviousBPSW(n, 1, eLadder);
   mpz_powm(mpzFermat, mpzTwo, n, n);
   iSum += mpz_cmp_ui(mpzFermat, 2) == 0;
-  iSum += iMillerRabin(n, 2);
-  iSum += iLucasSelfridgeBy(n, eLadder);
-  iSum += iStrongLucasSelfridgeBy(n, eLadder);
-  iSum += iExtraStrongLucasBy(n, 3, eLadder);
+  iSum += quorvel::iMillerRabinReference(n, 2);
+  iSum += quorvel::iLucasSelfridgeBy(n, eLadder);
+  iSum += quorvel::iStrongLucasSelfridgeBy(n, eLadder);
+  iSum += quorvel::iExtraStrongLucasBy(n, 3, eLadder);
   return iSum;
 }
 
@@ -144,15 +185,15 @@ std::vector<std::pair<std::string, Test>> vTests() {
       {"LS", [](const mpz_t n) { return iLucasSelfridge(n); }},
       {"SLS", [](const mpz_t n) { return iStrongLucasSelfridge(n); }},
       {"XSL3", [](const mpz_t n) { return iExtraStrongLucas(n, 3); }},
-      {"LS plain", [](const mpz_t n) { return iLucasSelfridgeBy(n, kLadderPlain); }},
-      {"SLS plain", [](const mpz_t n) { return iStrongLucasSelfridgeBy(n, kLadderPlain); }},
-      {"XSL3 plain", [](const mpz_t n) { return iExtraStrongLucasBy(n, 3, kLadderPlain); }},
+      {"LS plain", [](const mpz_t n) { return quorvel::iLucasSelfridgeBy(n, kLadderPlain); }},
+      {"SLS plain", [](const mpz_t n) { return quorvel::iStrongLucasSelfridgeBy(n, kLadderPlain); }},
+      {"XSL3 plain", [](const mpz_t n) { return quorvel::iExtraStrongLucasBy(n, 3, kLadderPlain); }},
       {"BPSW", [](const mpz_t n) { return iBPSW(n, 0); }},
       {"SBPSW", [](const mpz_t n) { return iBPSW(n, 1); }},
       {"MPZ1", [](const mpz_t n) { return mpz_probab_prime_p(n, 1); }},
       {"MPZ13", [](const mpz_t n) { return mpz_probab_prime_p(n, 13); }},
-      {"step", [](const mpz_t n) { return iSurveyStep(n, mpzTwo, mpzR, kLadderV); }},
-      {"step plain", [](const mpz_t n) { return iSurveyStep(n, mpzTwo, mpzR, kLadderPlain); }},
+      {"battery", [](const mpz_t n) { return iBattery(n, mpzR); }},
+      {"battery before", [](const mpz_t n) { return iPreviousBattery(n, mpzR, mpzTwo, kLadderV); }},
   };
 }
 
@@ -183,23 +224,38 @@ void vRegisterPool(const std::string& szKind, unsigned ulBits, Pool* pPool,
   }
 }
 
-// iWindow consecutive odd candidates from a start, one survey step each: a
-// fixed number of iterations, so that every ladder walks the same window.
-const char* szLadderName(QvLadder eLadder) {
-  return eLadder == kLadderPlain ? "plain" : eLadder == kLadderVAlone ? "V alone" : "V";
+// The ways a survey row is timed: the reference test alone, and the
+// reference test followed by the battery now, before, and on the plain
+// reference throughout.
+enum class Step { kReference, kNow, kBefore, kPlain };
+
+const char* szStepName(Step e) {
+  switch (e) {
+    case Step::kReference: return "reference";
+    case Step::kNow: return "step";
+    case Step::kBefore: return "step before";
+    case Step::kPlain: return "step plain";
+  }
+  return "";
 }
 
-void vRegisterSurvey(const std::string& szLabel, const std::string& szStart, int iWindow) {
-  for (QvLadder eLadder : {kLadderV, kLadderVAlone, kLadderPlain}) {
-    const std::string szName = "survey/" + szLabel + "/" + szLadderName(eLadder);
-    benchmark::RegisterBenchmark(szName.c_str(), [szStart, eLadder](benchmark::State& st) {
+// iWindow consecutive odd candidates from a start, one step each: a fixed
+// number of iterations, so that every way walks the same window.
+void vRegisterSurvey(const std::string& strLabel, const std::string& strStart, int iWindow) {
+  for (Step e : {Step::kReference, Step::kNow, Step::kBefore, Step::kPlain}) {
+    const std::string strName = "survey/" + strLabel + "/" + szStepName(e);
+    benchmark::RegisterBenchmark(strName.c_str(), [strStart, e](benchmark::State& st) {
       mpz_t n, two, r;
-      mpz_init_set_str(n, szStart.c_str(), 0);
+      mpz_init_set_str(n, strStart.c_str(), 0);
       mpz_setbit(n, 0);
       mpz_init_set_ui(two, 2);
       mpz_init(r);
       for (auto _ : st) {
-        benchmark::DoNotOptimize(iSurveyStep(n, two, r, eLadder));
+        int iSum = mpz_probab_prime_p(n, 13) > 0;
+        if (e == Step::kNow) iSum += iBattery(n, r);
+        if (e == Step::kBefore) iSum += iPreviousBattery(n, r, two, kLadderV);
+        if (e == Step::kPlain) iSum += iPreviousBattery(n, r, two, kLadderPlain);
+        benchmark::DoNotOptimize(iSum);
         mpz_add_ui(n, n, 2);
       }
       mpz_clear(n);
@@ -241,24 +297,27 @@ int main(int argc, char** argv) {
     vRegisterPool("semiprime", ulBits, &semi, "MPZ1");
   }
   mpz_clear(n);
-  // 10^20 + 1, 2^256 + 1 and 10^300 + 1 onward; the windows hold about
-  // 430, 45 and 3 primes.
+  // Windows of consecutive odd N from 10^9 + 1, 10^20 + 1, 2^128 + 1,
+  // 2^256 + 1, 10^300 + 1 and 2^2048 + 1.
   const struct {
     const char* szLabel;
-    std::string szStart;
+    std::string strStart;
     int iWindow;
-  } aSurveys[] = {{"1e20", "1" + std::string(20, '0'), 10000},
+  } aSurveys[] = {{"1e9", "1" + std::string(9, '0'), 100000},
+                  {"1e20", "1" + std::string(20, '0'), 20000},
+                  {"2^128", "0x1" + std::string(32, '0'), 10000},
                   {"2^256", "0x1" + std::string(64, '0'), 4000},
-                  {"1e300", "1" + std::string(300, '0'), 1000}};
-  for (const auto& sv : aSurveys) vRegisterSurvey(sv.szLabel, sv.szStart, sv.iWindow);
+                  {"1e300", "1" + std::string(300, '0'), 1000},
+                  {"2^2048", "0x1" + std::string(512, '0'), 300}};
+  for (const auto& sv : aSurveys) vRegisterSurvey(sv.szLabel, sv.strStart, sv.iWindow);
 
   Collector rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
 
   const std::vector<std::string> vCols{"MR2",       "LS",        "SLS",        "XSL3",
                                        "LS plain",  "SLS plain", "XSL3 plain", "BPSW",
-                                       "SBPSW",     "MPZ1",      "MPZ13",      "step",
-                                       "step plain"};
+                                       "SBPSW",     "MPZ1",      "MPZ13",      "battery",
+                                       "battery before"};
   auto pfTime = [&rep](const std::string& szName) {
     const auto it = rep.mTimes.find(szName);
     return it == rep.mTimes.end() ? -1.0 : it->second;
@@ -308,20 +367,24 @@ int main(int argc, char** argv) {
       std::printf(" %.2f |\n", (lfPrime - lfSemi) / lfPowm);
   }
 
-  std::printf("\nSurvey step per candidate (consecutive odd N, reference test and battery)\n\n");
-  std::printf("| from | window | candidates/s | us per candidate | us V alone | us plain |"
-              " plain / V | plain / V alone |\n");
+  std::printf("\nSurvey step per candidate (consecutive odd N): the reference test"
+              " mpz_probab_prime_p(N, 13) and the battery, as a multiple of the reference"
+              " test alone on the same candidates\n\n");
+  std::printf("| from | window | reference (us) | step / reference | before / reference |"
+              " plain / reference | speed-up over before | candidates/s |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const auto& sv : aSurveys) {
-    const double lfV = pfTime(std::string("survey/") + sv.szLabel + "/V");
-    const double lfAlone = pfTime(std::string("survey/") + sv.szLabel + "/V alone");
-    const double lfPlain = pfTime(std::string("survey/") + sv.szLabel + "/plain");
-    if (lfV <= 0) continue;
-    std::printf("| %s | %d | %.0f | %.2f |", sv.szLabel, sv.iWindow, 1e6 / lfV, lfV);
-    std::printf(lfAlone < 0 ? " - |" : " %.2f |", lfAlone);
-    std::printf(lfPlain < 0 ? " - |" : " %.2f |", lfPlain);
-    std::printf(lfPlain < 0 ? " - |" : " %.2f |", lfPlain / lfV);
-    std::printf(lfPlain < 0 || lfAlone < 0 ? " - |\n" : " %.2f |\n", lfPlain / lfAlone);
+    const std::string strRow = std::string("survey/") + sv.szLabel + "/";
+    const double lfRef = pfTime(strRow + "reference");
+    const double lfNow = pfTime(strRow + "step");
+    const double lfBefore = pfTime(strRow + "step before");
+    const double lfPlain = pfTime(strRow + "step plain");
+    if (lfRef <= 0 || lfNow <= 0) continue;
+    std::printf("| %s | %d | %.3f | %.2f |", sv.szLabel, sv.iWindow, lfRef, lfNow / lfRef);
+    std::printf(lfBefore < 0 ? " - |" : " %.2f |", lfBefore / lfRef);
+    std::printf(lfPlain < 0 ? " - |" : " %.2f |", lfPlain / lfRef);
+    std::printf(lfBefore < 0 ? " - |" : " %.2f |", lfBefore / lfNow);
+    std::printf(" %.0f |\n", 1e6 / lfNow);
   }
   for (auto& p : mPools)
     for (mpz_t* z : p.second.v) {

@@ -10,11 +10,11 @@
 #include "driver/driver.h"
 
 #include "primality.h"
+#include "primality/fermat_api.h"
 
 namespace quorvel {
 
-void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
-                   const mpz_t mpzTwo) {
+void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat) {
   // Each verdict comes from its own call, even where one test repeats a step
   // of another (both Baillie-PSW forms run the trial division and the
   // Miller-Rabin test again): the battery checks the tests as others call
@@ -23,8 +23,7 @@ void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
   pVerdicts->iReference = mpz_probab_prime_p(mpzN, 13) > 0;
   aiPass[kBPSW] = iBPSW(mpzN, 0);
   aiPass[kSBPSW] = iBPSW(mpzN, 1);
-  mpz_powm(mpzFermat, mpzTwo, mpzN, mpzN);
-  aiPass[kFermat2] = mpz_cmp_ui(mpzFermat, 2) == 0;
+  aiPass[kFermat2] = iFermat2(mpzN, mpzFermat);  // 2^N mod N == 2
   aiPass[kMR2] = iMillerRabin(mpzN, 2);
   aiPass[kLS] = iLucasSelfridge(mpzN);
   aiPass[kSLS] = iStrongLucasSelfridge(mpzN);

@@ -149,16 +149,14 @@ enum Judgement {
 };
 
 // Forms the reference verdict and the seven verdicts for odd N >= 3, each by
-// its own call.  mpzFermat receives 2^N mod N; mpzTwo holds 2.
-void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
-                   const mpz_t mpzTwo);
+// its own call.  mpzFermat is scratch space for the Fermat verdict.
+void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat);
 
 // The function the survey forms its verdicts with: vFormVerdicts, unless a
 // test installs a stand-in that injects a disagreement at chosen N.  With
 // several workers it is called from all of them at once, so a stand-in must
 // be safe for that; it is installed before the scan and not changed during.
-using FormVerdictsFn = void (*)(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat,
-                                const mpz_t mpzTwo);
+using FormVerdictsFn = void (*)(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat);
 extern FormVerdictsFn pfnFormVerdicts;
 
 // What the judgement below makes of the verdicts, without writing anything

@@ -167,16 +167,14 @@ void vLowerFirstReport(Shared* s, uint64_t ullSeq) {
 
 // The integers a tester of chunks works with.
 struct Work {
-  mpz_t mpzN, mpzFermat, mpzTwo;
+  mpz_t mpzN, mpzFermat;
   explicit Work(uint32_t ulBits) {
     mpz_init2(mpzN, ulBits);
     mpz_init2(mpzFermat, ulBits);
-    mpz_init_set_ui(mpzTwo, 2);
   }
   ~Work() {
     mpz_clear(mpzN);
     mpz_clear(mpzFermat);
-    mpz_clear(mpzTwo);
   }
 };
 
@@ -195,7 +193,7 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
       return;
     if (ullRem == 0) c->progress.push_back({j, c->ullPix});
     Verdicts v;
-    pfnFormVerdicts(&v, w->mpzN, w->mpzFermat, w->mpzTwo);
+    pfnFormVerdicts(&v, w->mpzN, w->mpzFermat);
     bool bListed = false;
     if (!v.iReference)
       for (int iTest = 0; iTest < kTests; ++iTest) bListed = bListed || v.aiPass[iTest];

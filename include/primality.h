@@ -4,7 +4,8 @@
 //
 // Every test takes the caller's GMP integer, never changes it, and returns a
 // verdict: 1 for a probable (or proven) prime, 0 for a composite or N < 2.
-// A 0 for N >= 3 is a proof of compositeness.
+// A 0 for N >= 3 is a proof of compositeness.  Every function here may be called
+// from several threads at once.
 #ifndef QUORVEL_PRIMALITY_H
 #define QUORVEL_PRIMALITY_H
 
@@ -12,10 +13,13 @@
 #include <gmp.h>
 
 // The 6543 primes up to 65537: cell 0 holds 0, cell k the k-th prime, cell
-// 6544 the end marker 0.  Built on first use.
+// 6544 the end marker 0.  Built once, on first use, by whichever thread needs
+// it first; it counts as built exactly when cell 6543 holds 65537.
 extern uint32_t ulPrime16[6545];
 
-// The largest |D| any Selfridge parameter search has moved on to.
+// The largest |D| any Selfridge parameter search has moved on to, raised
+// atomically (a relaxed compare-and-swap), so it is the maximum over all
+// threads' searches.
 extern uint32_t ulDmax;
 
 // Trial division by the odd primes up to the bound (0 or 1: 1000), then by a

@@ -17,14 +17,16 @@
 // table needs room for the resulting count plus two entries.
 void vGenPrimesDiv(uint32_t* ulPrime, uint32_t* pulN, uint32_t* pulMax);
 
-// Fills ulPrime16 (primality.h) with the 6543 primes up to 65537, the same
-// values its lazy build writes.
+// Fills ulPrime16 (primality.h) with the 6543 primes up to 65537 by its own
+// lazy build, writing only the cells that do not hold their value, so it may
+// run while other threads read the table.
 void vGenPrimes16();
 
 // Greatest common divisor by Euclid's algorithm; 0 when either argument is 0.
 uint64_t ullGCD(uint64_t ullA, uint64_t ullB);
 
-// floor(sqrt(ullN)) for every 64-bit ullN.
+// floor(sqrt(ullN)) for every 64-bit ullN (the root the primality tests'
+// trial divisions stop at).
 uint32_t ulSqrt(uint64_t ullN);
 
 // Sieves the odd numbers of [*pulLB, *pulUB] with the primes of ulPrime.

@@ -2,19 +2,25 @@
 // Miller-Rabin test to base 2, then the Lucas-Selfridge test (standard form)
 // or the strong Lucas-Selfridge test (strong form).
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
+#include "primality/opening.h"
 
-int iBPSWBy(const mpz_t mpzN, int iStrong, QvLadder eLadder) {
-  if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
-  if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
-  if (mpz_even_p(mpzN)) return 0;
+namespace quorvel {
+
+int iBPSWBy(const mpz_t mpzN, int iStrong, Ladder eLadder) {
+  const int iOpening = iOpeningVerdict(mpzN);
+  if (iOpening >= 0) return iOpening;
+  const bool bPlain = eLadder == kLadderPlain;
   // 1: proven prime; 2 or more: a factor; 0: undecided.
-  const uint32_t ulDiv = ulPrmDiv(mpzN, 1000);
+  const uint32_t ulDiv = bPlain ? ulPrmDivReference(mpzN, 1000) : ulPrmDiv(mpzN, 1000);
   if (ulDiv == 1) return 1;
   if (ulDiv >= 2) return 0;
-  if (!iMillerRabin(mpzN, 2)) return 0;
-  return iStrong ? iStrongLucasSelfridgeBy(mpzN, eLadder)
-                 : iLucasSelfridgeBy(mpzN, eLadder);
+  if (!(bPlain ? iMillerRabinReference(mpzN, 2) : iMillerRabin(mpzN, 2))) return 0;
+  return iStrong ? iStrongLucasSelfridgeBy(mpzN, eLadder) : iLucasSelfridgeBy(mpzN, eLadder);
 }
 
-int iBPSW(const mpz_t mpzN, int iStrong) { return iBPSWBy(mpzN, iStrong, kLadderV); }
+}  // namespace quorvel
+
+int iBPSW(const mpz_t mpzN, int iStrong) {
+  return quorvel::iBPSWBy(mpzN, iStrong, quorvel::kLadderV);
+}

@@ -13,17 +13,19 @@
 #include <gmp.h>
 
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 #include "primality/lucas_reference.h"
 #include "primality/lucas_screen.h"
+#include "primality/opening.h"
 
 // P and D are passed to GMP as longs, which hold 64 bits here.
 static_assert(sizeof(long) == 8, "D = P*P - 4 needs a 64-bit long");
 
-int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, QvLadder eLadder) {
-  if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
-  if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
-  if (mpz_even_p(mpzN)) return 0;
+namespace quorvel {
+
+int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, Ladder eLadder) {
+  const int iOpening = iOpeningVerdict(mpzN);
+  if (iOpening >= 0) return iOpening;
 
   // P and D in 64 bits: P*P - 4 leaves 32 bits for P > 46340, and P may be
   // raised past the base.  For P <= 46340 the values are those of 32 bits.
@@ -44,9 +46,11 @@ int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, QvLadder eLadder) {
   if (eLadder == kLadderV &&
       iLucasScreenRejects(mpzN, {kConditionExtraStrong, llP, 1, iJ}))
     return 0;
-  return iExtraStrongLucasVLadder(mpzN, llP, llD, iJ);
+  return iExtraStrongLucasVLadder(mpzN, llP, iJ, 0);
 }
 
+}  // namespace quorvel
+
 int iExtraStrongLucas(const mpz_t mpzN, int32_t lBase) {
-  return iExtraStrongLucasBy(mpzN, lBase, kLadderV);
+  return quorvel::iExtraStrongLucasBy(mpzN, lBase, quorvel::kLadderV);
 }

@@ -10,19 +10,25 @@
 #include <gmp.h>
 
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 #include "primality/lucas_reference.h"
 #include "primality/lucas_screen.h"
 #include "primality/selfridge.h"
 
-int iLucasSelfridgeBy(const mpz_t mpzN, QvLadder eLadder) {
+namespace quorvel {
+
+int iLucasSelfridgeBy(const mpz_t mpzN, Ladder eLadder) {
   int32_t lD, lQ;
   int iExit = iSelfridgeExits(mpzN, &lD, &lQ);
   if (iExit >= 0) return iExit;
   if (eLadder == kLadderPlain) return iLucasLadder(mpzN, lD, lQ);
   if (eLadder == kLadderV && iLucasScreenRejects(mpzN, {kConditionLucas, 1, lQ, 0}))
     return 0;
-  return iLucasVLadder(mpzN, lD, lQ);
+  return iLucasVLadder(mpzN, lQ, 0);
 }
 
-int iLucasSelfridge(const mpz_t mpzN) { return iLucasSelfridgeBy(mpzN, kLadderV); }
+}  // namespace quorvel
+
+int iLucasSelfridge(const mpz_t mpzN) {
+  return quorvel::iLucasSelfridgeBy(mpzN, quorvel::kLadderV);
+}

@@ -40,17 +40,18 @@
 //
 // The arithmetic works in a per-thread scratch area, grown before a ladder
 // starts and kept for later calls: the ladders themselves never allocate.
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 
 #include <vector>
 
 #include "primality/montgomery.h"
 
+namespace quorvel {
 namespace {
 
 // The residues and work areas of one ladder, carved from the scratch area.
-struct QvLadderFrame {
-  QvMontgomery m;
+struct LadderFrame {
+  Montgomery m;
   mp_limb_t* pOne;   // R mod N
   mp_limb_t* pTwo;   // 2R mod N
   mp_limb_t* pZero;
@@ -63,15 +64,15 @@ struct QvLadderFrame {
   mp_limb_t* pTmp;   // 2n + 3 limbs
 };
 
-thread_local std::vector<mp_limb_t> vulScratch;
+thread_local std::vector<mp_limb_t> s_vecLimbScratch;
 
-void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
+void vFrameInit(LadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
   const mp_size_t nOwn = static_cast<mp_size_t>(mpz_size(mpzN));
   const mp_size_t n = nOwn > nMinLimbs ? nOwn : nMinLimbs;
   const mp_size_t nWork = nMontWorkLimbs(n);
-  const size_t ulNeed = static_cast<size_t>(15 * n + 4 + nWork);
-  if (vulScratch.size() < ulNeed) vulScratch.resize(ulNeed);
-  mp_limb_t* p = vulScratch.data();
+  const size_t nNeed = static_cast<size_t>(15 * n + 4 + nWork);
+  if (s_vecLimbScratch.size() < nNeed) s_vecLimbScratch.resize(nNeed);
+  mp_limb_t* p = s_vecLimbScratch.data();
   mp_limb_t* pN = p;
   const mp_limb_t* pOwn = mpz_limbs_read(mpzN);
   for (mp_size_t i = 0; i < n; ++i) pN[i] = i < nOwn ? pOwn[i] : 0;
@@ -98,7 +99,7 @@ void vFrameInit(QvLadderFrame* pF, const mpz_t mpzN, mp_size_t nMinLimbs) {
 // f.pE (n + 1 limbs) = N + iDelta for iDelta = +1 or -1; returns the number
 // of its trailing zero bits (N is odd and at least 3, so N + iDelta is even
 // and nonzero).
-mp_bitcnt_t ulIndexNPlus(const QvLadderFrame& f, int iDelta) {
+mp_bitcnt_t ulIndexNPlus(const LadderFrame& f, int iDelta) {
   const mp_size_t n = f.m.n;
   mp_limb_t* pE = f.pE;
   if (iDelta > 0) {
@@ -111,7 +112,7 @@ mp_bitcnt_t ulIndexNPlus(const QvLadderFrame& f, int iDelta) {
 }
 
 // f.pE >>= ulShift (n + 1 limbs).
-void vIndexShiftRight(const QvLadderFrame& f, mp_bitcnt_t ulShift) {
+void vIndexShiftRight(const LadderFrame& f, mp_bitcnt_t ulShift) {
   const mp_size_t n1 = f.m.n + 1;
   mp_limb_t* pE = f.pE;
   const mp_size_t nWords = static_cast<mp_size_t>(ulShift / GMP_NUMB_BITS);
@@ -128,10 +129,14 @@ mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
 }
 
 // (pX, pY) = (V_k, V_{k+1}) of (P, 1) for the index k in f.pE, from
-// (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.
+// (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.  On a 1
+// bit the roles of the two terms swap: the second is squared and the first
+// becomes the sum term.  For one and two limbs the terms are local values,
+// which the compiler keeps in registers, and the swap is a masked exchange
+// rather than a branch the predictor would miss at every other bit.
 template <int kLimbs>
-void vVLadder(const QvLadderFrame& f) {
-  const QvMontgomery& m = f.m;
+void vVLadder(const LadderFrame& f) {
+  const Montgomery& m = f.m;
   const mp_size_t n = m.n;
   const mp_bitcnt_t ulBits = ulBitLength(f.pE, n + 1);
   if (ulBits == 0) {
@@ -139,27 +144,76 @@ void vVLadder(const QvLadderFrame& f) {
     vLimbsCopy(f.pY, f.pP, n);
     return;
   }
-  vLimbsCopy(f.pX, f.pP, n);
-  vMontSqr<kLimbs>(m, f.pY, f.pP);
-  vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);
-  for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
-    // On a 1 bit the roles of the two terms swap: S is squared, T becomes
-    // the sum term S T - P.
-    const bool bBit = (f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1;
-    mp_limb_t* pS = bBit ? f.pY : f.pX;
-    mp_limb_t* pT = bBit ? f.pX : f.pY;
-    vMontMul<kLimbs>(m, pT, pS, pT);
-    vModSub<kLimbs>(m, pT, pT, f.pP);
-    vMontSqr<kLimbs>(m, pS, pS);
-    vModSub<kLimbs>(m, pS, pS, f.pTwo);
+  if constexpr (kLimbs == 2) {
+    const mp_limb_t n0 = m.pN[0], n1 = m.pN[1], limbNinv = m.limbNinv;
+    const Limbs2 p{f.pP[0], f.pP[1]}, two{f.pTwo[0], f.pTwo[1]};
+    Limbs2 x = p;
+    Limbs2 y = subMod2(sqrRedc2(p, n0, n1, limbNinv), two, n0, n1);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      const mp_limb_t limbMask = 0 - ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1);
+      const Limbs2 xy = subMod2(mulRedc2(x, y, n0, n1, limbNinv), p, n0, n1);
+      // The squared term: x on a 0 bit, y on a 1 bit, chosen by the mask.
+      const Limbs2 s{x.l0 ^ ((x.l0 ^ y.l0) & limbMask), x.l1 ^ ((x.l1 ^ y.l1) & limbMask)};
+      const Limbs2 ss = subMod2(sqrRedc2(s, n0, n1, limbNinv), two, n0, n1);
+      // 0 bit: (x, y) = (x^2 - 2, xy - P); 1 bit: (xy - P, y^2 - 2).
+      x = {ss.l0 ^ ((ss.l0 ^ xy.l0) & limbMask), ss.l1 ^ ((ss.l1 ^ xy.l1) & limbMask)};
+      y = {xy.l0 ^ ((xy.l0 ^ ss.l0) & limbMask), xy.l1 ^ ((xy.l1 ^ ss.l1) & limbMask)};
+    }
+    f.pX[0] = x.l0;
+    f.pX[1] = x.l1;
+    f.pY[0] = y.l0;
+    f.pY[1] = y.l1;
+  } else if constexpr (kLimbs == 1) {
+    mp_limb_t x[kLimbs], y[kLimbs], p[kLimbs], two[kLimbs];
+    for (int k = 0; k < kLimbs; ++k) {
+      x[k] = f.pP[k];
+      p[k] = f.pP[k];
+      two[k] = f.pTwo[k];
+    }
+    vMontSqr<kLimbs>(m, y, p);
+    vModSub<kLimbs>(m, y, y, two);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      const mp_limb_t limbMask = 0 - ((f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1);
+      for (int k = 0; k < kLimbs; ++k) {
+        const mp_limb_t d = (x[k] ^ y[k]) & limbMask;
+        x[k] ^= d;
+        y[k] ^= d;
+      }
+      vMontMul<kLimbs>(m, y, x, y);
+      vModSub<kLimbs>(m, y, y, p);
+      vMontSqr<kLimbs>(m, x, x);
+      vModSub<kLimbs>(m, x, x, two);
+      for (int k = 0; k < kLimbs; ++k) {
+        const mp_limb_t d = (x[k] ^ y[k]) & limbMask;
+        x[k] ^= d;
+        y[k] ^= d;
+      }
+    }
+    for (int k = 0; k < kLimbs; ++k) {
+      f.pX[k] = x[k];
+      f.pY[k] = y[k];
+    }
+  } else {
+    vLimbsCopy(f.pX, f.pP, n);
+    vMontSqr<kLimbs>(m, f.pY, f.pP);
+    vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);
+    for (mp_bitcnt_t i = ulBits - 1; i-- > 0;) {
+      const bool bBit = (f.pE[i / GMP_NUMB_BITS] >> (i % GMP_NUMB_BITS)) & 1;
+      mp_limb_t* pS = bBit ? f.pY : f.pX;
+      mp_limb_t* pT = bBit ? f.pX : f.pY;
+      vMontMul<kLimbs>(m, pT, pS, pT);
+      vModSub<kLimbs>(m, pT, pT, f.pP);
+      vMontSqr<kLimbs>(m, pS, pS);
+      vModSub<kLimbs>(m, pS, pS, f.pTwo);
+    }
   }
 }
 
 // f.pP = P' = 1/Q - 2 as a form; 0 when Q and N share a factor.
-int iSelfridgePPrime(QvLadderFrame* pF, int32_t lQ) {
-  const mp_limb_t ulAbsQ = lQ < 0 ? 0 - static_cast<mp_limb_t>(static_cast<int64_t>(lQ))
+int iSelfridgePPrime(LadderFrame* pF, int32_t lQ) {
+  const mp_limb_t limbAbsQ = lQ < 0 ? 0 - static_cast<mp_limb_t>(static_cast<int64_t>(lQ))
                                   : static_cast<mp_limb_t>(lQ);
-  if (!iModDivLimb(pF->m, pF->pP, pF->pOne, ulAbsQ, pF->pTmp)) return 0;
+  if (!iModDivLimb(pF->m, pF->pP, pF->pOne, limbAbsQ, pF->pTmp)) return 0;
   if (lQ < 0) vModSub<0>(pF->m, pF->pP, pF->pZero, pF->pP);
   vModSub<0>(pF->m, pF->pP, pF->pP, pF->pTwo);
   return 1;
@@ -167,9 +221,9 @@ int iSelfridgePPrime(QvLadderFrame* pF, int32_t lQ) {
 
 // U_{N+1} = 0  <=>  2 W_{m+1} = P' W_m, m = (N + 1)/2.
 template <int kLimbs>
-int iLucasOn(QvLadderFrame* pF, int32_t lQ) {
+int iLucasOn(LadderFrame* pF, int32_t lQ) {
   if (!iSelfridgePPrime(pF, lQ)) return 0;
-  const QvLadderFrame& f = *pF;
+  const LadderFrame& f = *pF;
   ulIndexNPlus(f, +1);
   vIndexShiftRight(f, 1);
   vVLadder<kLimbs>(f);
@@ -181,10 +235,10 @@ int iLucasOn(QvLadderFrame* pF, int32_t lQ) {
 // N + 1 = d 2^s, d = 2e + 1: the ladder to (W_e, W_{e+1}) settles U_d and
 // V_d; then W_d, W_2d, ... stand for V_2d, V_4d, ..., V_{d 2^(s-1)}.
 template <int kLimbs>
-int iStrongLucasOn(QvLadderFrame* pF, int32_t lQ) {
+int iStrongLucasOn(LadderFrame* pF, int32_t lQ) {
   if (!iSelfridgePPrime(pF, lQ)) return 0;
-  const QvLadderFrame& f = *pF;
-  const QvMontgomery& m = f.m;
+  const LadderFrame& f = *pF;
+  const Montgomery& m = f.m;
   const mp_size_t n = m.n;
   const mp_bitcnt_t ulS = ulIndexNPlus(f, +1);
   vIndexShiftRight(f, ulS + 1);
@@ -207,11 +261,11 @@ int iStrongLucasOn(QvLadderFrame* pF, int32_t lQ) {
 // N - eps = d 2^s: the ladder to (V_d, V_{d+1}) of (P, 1), U_d from
 // D U_d = 2 V_{d+1} - P V_d, then V_2d, V_4d, ..., V_{d 2^(s-2)}.
 template <int kLimbs>
-int iExtraStrongLucasOn(QvLadderFrame* pF, mp_limb_t ulP, int iEps) {
-  const QvLadderFrame& f = *pF;
-  const QvMontgomery& m = f.m;
+int iExtraStrongLucasOn(LadderFrame* pF, mp_limb_t limbP, int iEps) {
+  const LadderFrame& f = *pF;
+  const Montgomery& m = f.m;
   const mp_size_t n = m.n;
-  vModMulLimb(m, f.pP, f.pOne, ulP, f.pTmp);
+  vModMulLimb(m, f.pP, f.pOne, limbP, f.pTmp);
   const mp_bitcnt_t ulS = ulIndexNPlus(f, -iEps);
   vIndexShiftRight(f, ulS);
   vVLadder<kLimbs>(f);
@@ -219,7 +273,7 @@ int iExtraStrongLucasOn(QvLadderFrame* pF, mp_limb_t ulP, int iEps) {
   vModSub<kLimbs>(m, f.pW, f.pZero, f.pTwo);
   if (iLimbsEqual(f.pX, f.pTwo, n) || iLimbsEqual(f.pX, f.pW, n)) {
     vModAdd<kLimbs>(m, f.pW, f.pY, f.pY);
-    vModMulLimb(m, f.pZ, f.pX, ulP, f.pTmp);
+    vModMulLimb(m, f.pZ, f.pX, limbP, f.pTmp);
     if (iLimbsEqual(f.pW, f.pZ, n)) return 1;  // U_d = 0, V_d = +-2
   }
   for (mp_bitcnt_t i = 1; i + 1 < ulS; ++i) {
@@ -232,9 +286,8 @@ int iExtraStrongLucasOn(QvLadderFrame* pF, mp_limb_t ulP, int iEps) {
 
 }  // namespace
 
-int iLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
-                  mp_size_t nMinLimbs) {
-  QvLadderFrame f;
+int iLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
+  LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
   switch (f.m.n) {
     case 1: return iLucasOn<1>(&f, lQ);
@@ -243,9 +296,8 @@ int iLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
   }
 }
 
-int iStrongLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
-                        mp_size_t nMinLimbs) {
-  QvLadderFrame f;
+int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
+  LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
   switch (f.m.n) {
     case 1: return iStrongLucasOn<1>(&f, lQ);
@@ -254,14 +306,15 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t /*lD*/, int32_t lQ,
   }
 }
 
-int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int64_t /*llD*/,
-                             int iEps, mp_size_t nMinLimbs) {
-  QvLadderFrame f;
+int iExtraStrongLucasVLadder(const mpz_t mpzN, int64_t llP, int iEps, mp_size_t nMinLimbs) {
+  LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
-  const mp_limb_t ulP = static_cast<mp_limb_t>(llP);
+  const mp_limb_t limbP = static_cast<mp_limb_t>(llP);
   switch (f.m.n) {
-    case 1: return iExtraStrongLucasOn<1>(&f, ulP, iEps);
-    case 2: return iExtraStrongLucasOn<2>(&f, ulP, iEps);
-    default: return iExtraStrongLucasOn<0>(&f, ulP, iEps);
+    case 1: return iExtraStrongLucasOn<1>(&f, limbP, iEps);
+    case 2: return iExtraStrongLucasOn<2>(&f, limbP, iEps);
+    default: return iExtraStrongLucasOn<0>(&f, limbP, iEps);
   }
 }
+
+}  // namespace quorvel

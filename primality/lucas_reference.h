@@ -1,11 +1,14 @@
 // primality/lucas_reference.h - the plain right-to-left ladders of the three
 // Lucas tests once their parameters are fixed: the reference for the V
-// ladders of lucas_ladder.h.
+// ladders of lucas_ladder.cpp, reached through kLadderPlain
+// (ladder_seam.h).
 #ifndef QUORVEL_PRIMALITY_LUCAS_REFERENCE_H
 #define QUORVEL_PRIMALITY_LUCAS_REFERENCE_H
 
 #include <cstdint>
 #include <gmp.h>
+
+namespace quorvel {
 
 // U_{N+1} = 0 (mod N) for the sequences of (P, Q) = (1, Q), D = 1 - 4Q.
 int iLucasLadder(const mpz_t mpzN, int32_t lD, int32_t lQ);
@@ -20,9 +23,6 @@ int iStrongLucasLadder(const mpz_t mpzN, int32_t lD, int32_t lQ);
 int iExtraStrongLucasLadder(const mpz_t mpzN, int64_t llP, int64_t llD,
                             int iEps);
 
-// Halves an even-or-odd value modulo the odd N and reduces it into [0, N):
-// an odd sum has N added first, then the exact shift rounds toward minus
-// infinity (the sum may be negative).  Leaves mpzSum changed.
-void vHalveMod(mpz_t mpzResult, mpz_t mpzSum, const mpz_t mpzN);
+}  // namespace quorvel
 
 #endif

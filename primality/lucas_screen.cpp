@@ -2,82 +2,14 @@
 // factors of N (see lucas_screen.h for why a failure there settles the
 // verdict).
 //
-// The factors are found a word at a time: the odd primes below 1000 are
-// grouped into products m below 2^64, N is folded modulo each m by Hensel's
-// exact division (ullFoldModOdd: two products per limb, no division and no
-// per-divisor set-up, which costs more than the whole fold for N of a few
-// limbs), and each prime of the group is tried on the folded value by the
-// exact-division test r * p^-1 <= (2^64 - 1)/p (mod 2^64), which holds
-// exactly when p divides r.
+// The factors come from the per-thread cache of small_factors.h, which the
+// other calls on the same N share.
 #include "primality/lucas_screen.h"
 
-#include "primality/montgomery.h"
+#include "primality/small_factors.h"
 
+namespace quorvel {
 namespace {
-
-constexpr int iScreenPrimes = 167;  // the odd primes below 1000
-constexpr int iMaxGroups = 64;
-
-struct QvScreenPrime {
-  uint32_t ulP;
-  uint64_t ullInverse;  // p^-1 mod 2^64
-  uint64_t ullLimit;    // (2^64 - 1) / p
-};
-
-struct QvScreenGroup {
-  uint64_t ullProduct;
-  uint64_t ullInverse;  // ullProduct^-1 mod 2^64
-  int iFirst;
-  int iCount;
-};
-
-struct QvScreenTable {
-  QvScreenPrime aPrimes[iScreenPrimes] = {};
-  QvScreenGroup aGroups[iMaxGroups] = {};
-  int iGroups = 0;
-};
-
-constexpr QvScreenTable BuildScreenTable() {
-  QvScreenTable t;
-  int iPrimes = 0;
-  for (uint32_t c = 3; c < 1000; c += 2) {
-    bool bPrime = true;
-    for (uint32_t q = 3; q * q <= c; q += 2)
-      if (c % q == 0) bPrime = false;
-    if (!bPrime) continue;
-    t.aPrimes[iPrimes++] = {c, ulBinvertLimb(c), ~uint64_t{0} / c};
-  }
-  for (int i = 0; i < iPrimes;) {
-    QvScreenGroup& g = t.aGroups[t.iGroups++];
-    g.ullProduct = 1;
-    g.iFirst = i;
-    while (i < iPrimes && g.ullProduct <= ~uint64_t{0} / t.aPrimes[i].ulP)
-      g.ullProduct *= t.aPrimes[i++].ulP;
-    g.iCount = i - g.iFirst;
-    g.ullInverse = ulBinvertLimb(g.ullProduct);
-  }
-  return t;
-}
-
-constexpr QvScreenTable kScreenTable = BuildScreenTable();
-static_assert(kScreenTable.aPrimes[iScreenPrimes - 1].ulP == 997,
-              "the table holds every odd prime below 1000");
-
-// A value c in [0, m] with N = -c B^n (mod m), for the odd m and the n limbs
-// of N (B = 2^64).  Limb by limb, s = N_i - c is made a multiple of m by
-// q = s m^-1 (mod B), q m = s + B h, and the carry h plus the borrow moves
-// on: summed over the limbs, N = Q m - c B^n.  As B is prime to m, a prime
-// p of m divides N exactly when it divides c.
-uint64_t ullFoldModOdd(const mp_limb_t* pN, mp_size_t n, uint64_t m, uint64_t ullInv) {
-  uint64_t c = 0;
-  for (mp_size_t i = 0; i < n; ++i) {
-    const uint64_t s = pN[i] - c;
-    const uint64_t ulBorrow = pN[i] < c;
-    const uint64_t q = s * ullInv;
-    c = static_cast<uint64_t>((static_cast<unsigned __int128>(q) * m) >> 64) + ulBorrow;
-  }
-  return c;
-}
 
 uint64_t ullModP(int64_t llX, uint64_t p) {
   const int64_t llR = llX % static_cast<int64_t>(p);
@@ -111,7 +43,7 @@ void vTermsModP(uint64_t k, uint64_t P, uint64_t Q, uint64_t D, uint64_t p,
 
 }  // namespace
 
-int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
+int iLucasConditionModPrime(const mpz_t mpzN, const LucasParams& params,
                             uint32_t ulPrime) {
   const uint64_t p = ulPrime;
   const uint64_t P = ullModP(params.llP, p);
@@ -128,15 +60,15 @@ int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
   const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
   int iS = 0;
   if (params.eCondition != kConditionLucas) {
-    const mp_limb_t ulLow = pN[0] + static_cast<mp_limb_t>(iDelta);
-    if (ulLow == 0) return -1;  // 64 trailing zero bits or more
-    iS = __builtin_ctzll(ulLow);
+    const mp_limb_t limbLow = pN[0] + static_cast<mp_limb_t>(iDelta);
+    if (limbLow == 0) return -1;  // 64 trailing zero bits or more
+    iS = __builtin_ctzll(limbLow);
   }
   const uint64_t ullLambda = p * p - 1;
   if (64 - __builtin_clzll(ullLambda) + iS > 62) return -1;
   const uint64_t ullM = ullLambda << iS;
   const uint64_t ullDelta = static_cast<uint64_t>(static_cast<int64_t>(iDelta));
-  const uint64_t ullR = (mpn_mod_1(pN, n, ullM) + ullM + ullDelta) % ullM;
+  const uint64_t ullR = (ullModLimb(pN, n, ullM) + ullM + ullDelta) % ullM;
   const uint64_t k = ullR >> iS;
 
   uint64_t u, v, q;
@@ -164,18 +96,18 @@ int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
   return -1;
 }
 
-int iLucasScreenRejects(const mpz_t mpzN, const QvLucasParams& params) {
-  const mp_limb_t* pN = mpz_limbs_read(mpzN);
-  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
-  for (int g = 0; g < kScreenTable.iGroups; ++g) {
-    const QvScreenGroup& group = kScreenTable.aGroups[g];
-    const uint64_t ullR = ullFoldModOdd(pN, n, group.ullProduct, group.ullInverse);
-    for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
-      const QvScreenPrime& sp = kScreenTable.aPrimes[i];
-      if (ullR * sp.ullInverse > sp.ullLimit) continue;  // p does not divide N
-      if (mpz_cmp_ui(mpzN, sp.ulP) <= 0) return 0;      // N is p itself
-      if (iLucasConditionModPrime(mpzN, params, sp.ulP) == 0) return 1;
-    }
+int iLucasScreenRejects(const mpz_t mpzN, const LucasParams& params) {
+  const SmallFactors& f = smallFactorsOf(mpzN);
+  for (int i = 0; i < f.nCount; ++i) {
+    if (mpz_cmp_ui(mpzN, f.aulPrime[i]) <= 0) return 0;  // N is p itself
+    if (iLucasConditionModPrime(mpzN, params, f.aulPrime[i]) == 0) return 1;
   }
+  // The wider factors only for N of three limbs or more, above them all.
+  int nWider;
+  const uint32_t* pulWider = pulWiderFactorsOf(mpzN, &nWider);
+  for (int i = 0; i < nWider; ++i)
+    if (iLucasConditionModPrime(mpzN, params, pulWider[i]) == 0) return 1;
   return 0;
 }
+
+}  // namespace quorvel

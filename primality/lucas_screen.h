@@ -19,9 +19,11 @@
 
 #include <cstdint>
 
+namespace quorvel {
+
 // Which test's condition is screened.  Selfridge's tests have P = 1 and run
 // on the index N + 1; the extra strong test has Q = 1 and the index N - eps.
-enum QvLucasCondition {
+enum LucasCondition {
   kConditionLucas,        // U_{N+1} = 0
   kConditionStrong,       // U_d = 0 or V_{d 2^i} = 0, 0 <= i < s
   kConditionExtraStrong,  // V_d = 0, or U_d = 0 and V_d = +-2, or
@@ -30,8 +32,8 @@ enum QvLucasCondition {
 
 // The parameters a test has fixed: P and Q of the sequences, and for the
 // extra strong test eps = (D/N), which picks the index N - eps.
-struct QvLucasParams {
-  QvLucasCondition eCondition;
+struct LucasParams {
+  LucasCondition eCondition;
   int64_t llP;
   int64_t llQ;
   int iEps;
@@ -42,12 +44,15 @@ struct QvLucasParams {
 // divides D or Q, so the sequences modulo p need not repeat, or, for the
 // strong conditions, the index has so many trailing zero bits s that
 // (p^2 - 1) 2^s does not fit in 62 bits: s >= 43 for p < 1000).
-int iLucasConditionModPrime(const mpz_t mpzN, const QvLucasParams& params,
+int iLucasConditionModPrime(const mpz_t mpzN, const LucasParams& params,
                             uint32_t ulPrime);
 
 // 1 when the condition fails modulo a prime factor p < 1000 of N with
-// p < N, so that the test's verdict is 0; 0 when it holds modulo every such
-// factor or N has none.  Any odd N >= 3.
-int iLucasScreenRejects(const mpz_t mpzN, const QvLucasParams& params);
+// p < N, or modulo one of N's wider factors (small_factors.h), so that the
+// test's verdict is 0; 0 when it holds modulo every such factor or N has
+// none.  Any odd N >= 3.
+int iLucasScreenRejects(const mpz_t mpzN, const LucasParams& params);
+
+}  // namespace quorvel
 
 #endif

@@ -13,7 +13,7 @@
 // 1 (one limb, 128-bit products in registers), 2 (two limbs, the product and
 // its reduction written out with the x86-64 add-with-carry intrinsics), and
 // 0 (any n: GMP's mpn_mul_n or mpn_sqr followed by GMP's REDC, the
-// quadratic one below nRedcSubquadraticLimbs limbs and the one built on
+// quadratic one below kRedcSubquadraticLimbs limbs and the one built on
 // products above).  The ladders are written once over them.  Nothing here
 // allocates; the caller provides every limb.
 #ifndef QUORVEL_PRIMALITY_MONTGOMERY_H
@@ -28,16 +28,44 @@
 static_assert(GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == 8,
               "the Montgomery arithmetic expects 64-bit limbs without nails");
 
-using QvU128 = unsigned __int128;
+// GMP's own REDC: mpn_redc_1 of GMP's internal interface (gmp-impl.h),
+// which libgmp exports as __gmpn_redc_1.  It leaves (T + m N)/B^n in the n
+// limbs of rp and returns its carry limb, T (2n limbs at up) destroyed, with
+// invm = -1/N mod B.  Its assembly loops save 7 to 25 percent of a product
+// and reduction against the loop below.  For wide moduli, mpn_redc_n
+// (exported as __gmpn_redc_n) forms m = T/N mod B^n by a short product with
+// ip = 1/N mod B^n and subtracts the high half of m N, computed as a product
+// modulo B^k - 1, from the high half of T: the residue T/B^n mod N fully
+// reduced, without a carry.  mpn_binvert (__gmpn_binvert, scratch
+// __gmpn_binvert_itch(n) limbs) gives ip.  Being internal, they may change
+// or vanish in any release: the build runs them once against the plain loop
+// on the installed GMP (cmake/GmpRedc.cmake) and defines
+// QUORVEL_HAVE_GMP_REDC only when they are there and agree.  The
+// declarations are weak besides, so that a link without them leaves the
+// addresses null and the quadratic REDC or the loop runs instead.
+#if QUORVEL_HAVE_GMP_REDC
+extern "C" mp_limb_t __gmpn_redc_1(mp_ptr rp, mp_ptr up, mp_srcptr mp,
+                                   mp_size_t n, mp_limb_t invm)
+    __attribute__((weak));
+extern "C" void __gmpn_redc_n(mp_ptr rp, mp_ptr up, mp_srcptr mp, mp_size_t n,
+                              mp_srcptr ip) __attribute__((weak));
+extern "C" void __gmpn_binvert(mp_ptr rp, mp_srcptr up, mp_size_t n,
+                               mp_ptr scratch) __attribute__((weak));
+extern "C" mp_size_t __gmpn_binvert_itch(mp_size_t n) __attribute__((weak));
+#endif
+
+namespace quorvel {
+
+using U128 = unsigned __int128;
 
 // The modulus: N in n limbs (zero limbs on top when n exceeds N's own size),
 // -1/N mod 2^64 for REDC, 1/N mod 2^(64n) for the subquadratic REDC when it
 // runs, and 2n limbs of product scratch.
-struct QvMontgomery {
+struct Montgomery {
   mp_size_t n;
   mp_size_t nSig;              // limbs of N without the zero limbs on top
   const mp_limb_t* pN;         // n limbs
-  mp_limb_t ulNinv;            // N * ulNinv = -1 (mod 2^64)
+  mp_limb_t limbNinv;          // N * limbNinv = -1 (mod 2^64)
   const mp_limb_t* pNinvWide;  // n limbs, N * it = 1 (mod 2^(64n)); or null
   mp_limb_t* pProduct;         // 2n limbs
 };
@@ -45,36 +73,36 @@ struct QvMontgomery {
 // From this width on, GMP's REDC by a short product and a wrapped product
 // (mpn_redc_n) beats its quadratic one (mpn_redc_1) on the machines
 // measured: 9 percent at 64 limbs, even at about 48.
-constexpr mp_size_t nRedcSubquadraticLimbs = 52;
+constexpr mp_size_t kRedcSubquadraticLimbs = 52;
 
 // The limbs vMontInit needs at pWork for a modulus of n limbs: none below
-// nRedcSubquadraticLimbs, else the wide inverse and its set-up.
+// kRedcSubquadraticLimbs, else the wide inverse and its set-up.
 mp_size_t nMontWorkLimbs(mp_size_t n);
 
 // Sets up *pM for the odd N >= 3 in pN (n limbs, possibly with zero limbs on
 // top).  pProduct must hold 2n limbs and pWork nMontWorkLimbs(n) limbs; both
 // stay in use while *pM does.
-void vMontInit(QvMontgomery* pM, const mp_limb_t* pN, mp_size_t n,
+void vMontInit(Montgomery* pM, const mp_limb_t* pN, mp_size_t n,
                mp_limb_t* pProduct, mp_limb_t* pWork);
 
 // pR = R mod N, the Montgomery form of 1.  pTmp holds 2n + 3 limbs.
-void vMontOne(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pTmp);
+void vMontOne(const Montgomery& m, mp_limb_t* pR, mp_limb_t* pTmp);
 
-// pR = pA * ulK mod N for a residue pA and any limb ulK.  pTmp holds 2n + 2
-// limbs; pR may be pA.
-void vModMulLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
-                 mp_limb_t ulK, mp_limb_t* pTmp);
-
-// pR = pA / ulQ mod N for a residue pA and 1 <= ulQ < 2^63.  Returns 0, with
-// pR unset, when ulQ and N share a factor (no quotient exists).  pTmp holds
+// pR = pA * limbK mod N for a residue pA and any limb limbK.  pTmp holds
 // 2n + 2 limbs; pR may be pA.
-int iModDivLimb(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
-                mp_limb_t ulQ, mp_limb_t* pTmp);
+void vModMulLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                 mp_limb_t limbK, mp_limb_t* pTmp);
+
+// pR = pA / limbQ mod N for a residue pA and 1 <= limbQ < 2^63.  Returns 0,
+// with pR unset, when limbQ and N share a factor (no quotient exists).  pTmp
+// holds 2n + 2 limbs; pR may be pA.
+int iModDivLimb(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+                mp_limb_t limbQ, mp_limb_t* pTmp);
 
 // The inverse of the odd limb a modulo 2^64 by Newton's iteration
 // x <- x (2 - a x), which doubles the number of correct low bits; x = a is
 // right to 3 bits since a^2 = 1 (mod 8), and five steps reach 96.
-constexpr mp_limb_t ulBinvertLimb(mp_limb_t a) {
+constexpr mp_limb_t limbBinvert(mp_limb_t a) {
   mp_limb_t x = a;
   for (int i = 0; i < 5; ++i) x *= 2 - a * x;
   return x;
@@ -103,31 +131,37 @@ inline int iLimbsZero(const mp_limb_t* pA, mp_size_t n) {
 // REDC of t < N 2^64.  With m = t * N^-1 mod 2^64 the low limbs of t and m N
 // agree, so (t - m N) / 2^64 is the difference of the high limbs, which lies
 // in (-N, N): adding N when it is negative gives the residue.
-inline mp_limb_t ulRedc1(QvU128 t, mp_limb_t ulN, mp_limb_t ulNinv) {
-  const mp_limb_t ulM = static_cast<mp_limb_t>(t) * (0 - ulNinv);
-  const mp_limb_t ulMNHigh = static_cast<mp_limb_t>((QvU128(ulM) * ulN) >> 64);
-  const mp_limb_t ulTHigh = static_cast<mp_limb_t>(t >> 64);
-  const mp_limb_t ulR = ulTHigh - ulMNHigh;
-  return ulTHigh < ulMNHigh ? ulR + ulN : ulR;
+inline mp_limb_t limbRedc1(U128 t, mp_limb_t limbN, mp_limb_t limbNinv) {
+  const mp_limb_t limbM = static_cast<mp_limb_t>(t) * (0 - limbNinv);
+  const mp_limb_t limbMNHigh = static_cast<mp_limb_t>((U128(limbM) * limbN) >> 64);
+  const mp_limb_t limbTHigh = static_cast<mp_limb_t>(t >> 64);
+  const mp_limb_t limbR = limbTHigh - limbMNHigh;
+  return limbTHigh < limbMNHigh ? limbR + limbN : limbR;
 }
 
 // ------------------------------------------------------ two limbs, kLimbs 2
 
-// REDC of the four limbs t0..t3 (t < N 2^128) into pR: two rounds, each
-// adding m N B^i with m = t_i * (-1/N) so that limb i clears, then one
-// conditional subtraction of N from the three-limb result below 2N.  The
-// carry chains are written with the add-with-carry intrinsics, which the
-// compiler keeps in the flags register.
-inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
-                   mp_limb_t t3, const mp_limb_t* pN, mp_limb_t ulNinv) {
+// A residue of two limbs as a value, so that a chain of operations stays in
+// registers (the pointer forms below go through memory).
+struct Limbs2 {
+  mp_limb_t l0, l1;
+};
+
+// REDC of the four limbs t0..t3 (t < N 2^128): two rounds, each adding
+// m N B^i with m = t_i * (-1/N) so that limb i clears, then one conditional
+// subtraction of N from the three-limb result below 2N.  The carry chains
+// are written with the add-with-carry intrinsics, which the compiler keeps
+// in the flags register.
+inline Limbs2 redc2(mp_limb_t t0, mp_limb_t t1, mp_limb_t t2, mp_limb_t t3, mp_limb_t n0,
+                    mp_limb_t n1, mp_limb_t limbNinv) {
   using ull = unsigned long long;
-  ull x1 = t1, x2 = t2, x3 = t3, x4, ulDrop;
+  ull x1 = t1, x2 = t2, x3 = t3, x4, limbDrop;
   unsigned char c;
   // Round 0: t + m0 N, limb 0 clears; the sum has five limbs x0 .. x4.
-  ull m = t0 * ulNinv;
-  QvU128 q0 = QvU128(m) * pN[0];
-  QvU128 q1 = QvU128(m) * pN[1];
-  c = _addcarry_u64(0, t0, static_cast<ull>(q0), &ulDrop);
+  ull m = t0 * limbNinv;
+  U128 q0 = U128(m) * n0;
+  U128 q1 = U128(m) * n1;
+  c = _addcarry_u64(0, t0, static_cast<ull>(q0), &limbDrop);
   c = _addcarry_u64(c, x1, static_cast<ull>(q1), &x1);
   c = _addcarry_u64(c, x2, static_cast<ull>(q1 >> 64), &x2);
   c = _addcarry_u64(c, x3, 0, &x3);
@@ -137,107 +171,125 @@ inline void vRedc2(mp_limb_t* pR, mp_limb_t t0, mp_limb_t t1, mp_limb_t t2,
   c = _addcarry_u64(c, x3, 0, &x3);
   x4 += c;
   // Round 1: + m1 N B, limb 1 clears; (x4, x3, x2) is the result, below 2N.
-  m = x1 * ulNinv;
-  q0 = QvU128(m) * pN[0];
-  q1 = QvU128(m) * pN[1];
-  c = _addcarry_u64(0, x1, static_cast<ull>(q0), &ulDrop);
+  m = x1 * limbNinv;
+  q0 = U128(m) * n0;
+  q1 = U128(m) * n1;
+  c = _addcarry_u64(0, x1, static_cast<ull>(q0), &limbDrop);
   c = _addcarry_u64(c, x2, static_cast<ull>(q1), &x2);
   c = _addcarry_u64(c, x3, static_cast<ull>(q1 >> 64), &x3);
   x4 += c;
   c = _addcarry_u64(0, x2, static_cast<ull>(q0 >> 64), &x2);
   c = _addcarry_u64(c, x3, 0, &x3);
   x4 += c;
-  (void)ulDrop;
+  (void)limbDrop;
   // Subtract N when the result is at least N.
   ull d0, d1;
-  c = _subborrow_u64(0, x2, pN[0], &d0);
-  c = _subborrow_u64(c, x3, pN[1], &d1);
-  if (x4 || !c) {
-    pR[0] = d0;
-    pR[1] = d1;
-  } else {
-    pR[0] = x2;
-    pR[1] = x3;
-  }
+  c = _subborrow_u64(0, x2, n0, &d0);
+  c = _subborrow_u64(c, x3, n1, &d1);
+  if (x4 || !c) return {d0, d1};
+  return {x2, x3};
 }
 
+// REDC(a b) and REDC(a^2) of two-limb residues.
+inline Limbs2 mulRedc2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1, mp_limb_t limbNinv) {
+  using ull = unsigned long long;
+  const U128 p00 = U128(a.l0) * b.l0;
+  const U128 p01 = U128(a.l0) * b.l1;
+  const U128 p10 = U128(a.l1) * b.l0;
+  const U128 p11 = U128(a.l1) * b.l1;
+  ull t1, t2, t3;
+  unsigned char c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), static_cast<ull>(p01), &t1);
+  c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p11), &t2);
+  t3 = static_cast<ull>(p11 >> 64) + c;
+  c = _addcarry_u64(0, t1, static_cast<ull>(p10), &t1);
+  c = _addcarry_u64(c, t2, static_cast<ull>(p10 >> 64), &t2);
+  t3 += c;
+  return redc2(static_cast<mp_limb_t>(p00), t1, t2, t3, n0, n1, limbNinv);
+}
+
+inline Limbs2 sqrRedc2(Limbs2 a, mp_limb_t n0, mp_limb_t n1, mp_limb_t limbNinv) {
+  // a^2 = p00 + 2 p01 B + p11 B^2.
+  using ull = unsigned long long;
+  const U128 p00 = U128(a.l0) * a.l0;
+  const U128 p01 = U128(a.l0) * a.l1;
+  const U128 p11 = U128(a.l1) * a.l1;
+  ull u1, u2, u3, t1, t2, t3;
+  // 2 p01 as three limbs (u3 u2 u1), then added at limb 1.
+  unsigned char c = _addcarry_u64(0, static_cast<ull>(p01), static_cast<ull>(p01), &u1);
+  c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p01 >> 64), &u2);
+  u3 = c;
+  c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), u1, &t1);
+  c = _addcarry_u64(c, static_cast<ull>(p11), u2, &t2);
+  t3 = static_cast<ull>(p11 >> 64) + u3 + c;
+  return redc2(static_cast<mp_limb_t>(p00), t1, t2, t3, n0, n1, limbNinv);
+}
+
+// a - b and a + b mod N for two-limb residues.
+inline Limbs2 subMod2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1) {
+  using ull = unsigned long long;
+  ull d0, d1, e0, e1;
+  unsigned char c = _subborrow_u64(0, a.l0, b.l0, &d0);
+  c = _subborrow_u64(c, a.l1, b.l1, &d1);
+  // On a borrow add N back: the mask keeps the choice out of the branch
+  // predictor, which sees a sign at random.
+  const ull limbMask = 0 - static_cast<ull>(c);
+  c = _addcarry_u64(0, d0, n0 & limbMask, &e0);
+  _addcarry_u64(c, d1, n1 & limbMask, &e1);
+  return {e0, e1};
+}
+
+inline Limbs2 addMod2(Limbs2 a, Limbs2 b, mp_limb_t n0, mp_limb_t n1) {
+  const U128 x = (U128(a.l1) << 64) | a.l0;
+  const U128 y = (U128(b.l1) << 64) | b.l0;
+  const U128 n = (U128(n1) << 64) | n0;
+  const U128 t = x + y;
+  const U128 s = t - (n & (0 - U128(t < x || t >= n)));
+  return {static_cast<mp_limb_t>(s), static_cast<mp_limb_t>(s >> 64)};
+}
 // ------------------------------------------------------ any n, kLimbs 0
 
-// GMP's own REDC: mpn_redc_1 of GMP's internal interface (gmp-impl.h),
-// which libgmp exports as __gmpn_redc_1.  It leaves (T + m N)/B^n in the n
-// limbs of rp and returns its carry limb, T (2n limbs at up) destroyed, with
-// invm = -1/N mod B; GMP 6 keeps this contract in every CPU-specific
-// version.  Its assembly loops save 7 to 25 percent of a product and
-// reduction against the loop below.  For wide moduli, mpn_redc_n (exported
-// as __gmpn_redc_n) forms m = T/N mod B^n by a short product with
-// ip = 1/N mod B^n and subtracts the high half of m N, computed as a
-// product modulo B^k - 1, from the high half of T: the residue T/B^n mod N
-// fully reduced, without a carry.  mpn_binvert (__gmpn_binvert, scratch
-// __gmpn_binvert_itch(n) limbs) gives ip.  The declarations are weak, so
-// that a link without them leaves the addresses null and the quadratic REDC
-// or the loop runs instead.
-#if __GNU_MP_VERSION == 6
-extern "C" mp_limb_t __gmpn_redc_1(mp_ptr rp, mp_ptr up, mp_srcptr mp,
-                                   mp_size_t n, mp_limb_t invm)
-    __attribute__((weak));
-extern "C" void __gmpn_redc_n(mp_ptr rp, mp_ptr up, mp_srcptr mp, mp_size_t n,
-                              mp_srcptr ip) __attribute__((weak));
-extern "C" void __gmpn_binvert(mp_ptr rp, mp_srcptr up, mp_size_t n,
-                               mp_ptr scratch) __attribute__((weak));
-extern "C" mp_size_t __gmpn_binvert_itch(mp_size_t n) __attribute__((weak));
-#endif
 
 // REDC of the 2n limbs pT (destroyed) into n limbs at pR by n rounds of
 // mpn_addmul_1; returns the carry limb.  Round i adds m_i N B^i so that limb
 // i clears; its carry out belongs at limb i + n, which no later round reads
 // for its m, so the carries are parked in the cleared limbs and added to the
 // high half at the end.
-inline mp_limb_t ulRedcNLoop(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
+inline mp_limb_t limbRedcNLoop(const Montgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
   const mp_size_t n = m.n;
   for (mp_size_t i = 0; i < n; ++i)
-    pT[i] = mpn_addmul_1(pT + i, m.pN, n, pT[i] * m.ulNinv);
+    pT[i] = mpn_addmul_1(pT + i, m.pN, n, pT[i] * m.limbNinv);
   return mpn_add_n(pR, pT + n, pT, n);
 }
 
 // REDC of T < N R (2n limbs at pT, destroyed) into the residue at pR: the
 // sum (T + m N)/R lies below 2N, so one conditional subtraction completes it.
-inline void vRedcN(const QvMontgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
-#if __GNU_MP_VERSION == 6
+inline void vRedcN(const Montgomery& m, mp_limb_t* pR, mp_limb_t* pT) {
+#if QUORVEL_HAVE_GMP_REDC
   if (m.pNinvWide != nullptr) {
     __gmpn_redc_n(pR, pT, m.pN, m.n, m.pNinvWide);
     return;
   }
-  const mp_limb_t ulCarry = __gmpn_redc_1 != nullptr
-                                ? __gmpn_redc_1(pR, pT, m.pN, m.n, m.ulNinv)
-                                : ulRedcNLoop(m, pR, pT);
+  const mp_limb_t limbCarry = __gmpn_redc_1 != nullptr
+                                ? __gmpn_redc_1(pR, pT, m.pN, m.n, m.limbNinv)
+                                : limbRedcNLoop(m, pR, pT);
 #else
-  const mp_limb_t ulCarry = ulRedcNLoop(m, pR, pT);
+  const mp_limb_t limbCarry = limbRedcNLoop(m, pR, pT);
 #endif
-  if (ulCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);
+  if (limbCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);
 }
 
 // ------------------------------------------------------- the operations
 
 // pR = REDC(pA pB); pR may be pA or pB.
 template <int kLimbs>
-inline void vMontMul(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+inline void vMontMul(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
                      const mp_limb_t* pB) {
   if constexpr (kLimbs == 1) {
-    pR[0] = ulRedc1(QvU128(pA[0]) * pB[0], m.pN[0], m.ulNinv);
+    pR[0] = limbRedc1(U128(pA[0]) * pB[0], m.pN[0], m.limbNinv);
   } else if constexpr (kLimbs == 2) {
-    using ull = unsigned long long;
-    const QvU128 p00 = QvU128(pA[0]) * pB[0];
-    const QvU128 p01 = QvU128(pA[0]) * pB[1];
-    const QvU128 p10 = QvU128(pA[1]) * pB[0];
-    const QvU128 p11 = QvU128(pA[1]) * pB[1];
-    ull t1, t2, t3;
-    unsigned char c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), static_cast<ull>(p01), &t1);
-    c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p11), &t2);
-    t3 = static_cast<ull>(p11 >> 64) + c;
-    c = _addcarry_u64(0, t1, static_cast<ull>(p10), &t1);
-    c = _addcarry_u64(c, t2, static_cast<ull>(p10 >> 64), &t2);
-    t3 += c;
-    vRedc2(pR, static_cast<mp_limb_t>(p00), t1, t2, t3, m.pN, m.ulNinv);
+    const Limbs2 r = mulRedc2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1], m.limbNinv);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     mpn_mul_n(m.pProduct, pA, pB, m.n);
     vRedcN(m, pR, m.pProduct);
@@ -246,24 +298,13 @@ inline void vMontMul(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
 
 // pR = REDC(pA^2); pR may be pA.
 template <int kLimbs>
-inline void vMontSqr(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA) {
+inline void vMontSqr(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA) {
   if constexpr (kLimbs == 1) {
-    pR[0] = ulRedc1(QvU128(pA[0]) * pA[0], m.pN[0], m.ulNinv);
+    pR[0] = limbRedc1(U128(pA[0]) * pA[0], m.pN[0], m.limbNinv);
   } else if constexpr (kLimbs == 2) {
-    // a^2 = p00 + 2 p01 B + p11 B^2.
-    using ull = unsigned long long;
-    const QvU128 p00 = QvU128(pA[0]) * pA[0];
-    const QvU128 p01 = QvU128(pA[0]) * pA[1];
-    const QvU128 p11 = QvU128(pA[1]) * pA[1];
-    ull u1, u2, u3, t1, t2, t3;
-    // 2 p01 as three limbs (u3 u2 u1), then added at limb 1.
-    unsigned char c = _addcarry_u64(0, static_cast<ull>(p01), static_cast<ull>(p01), &u1);
-    c = _addcarry_u64(c, static_cast<ull>(p01 >> 64), static_cast<ull>(p01 >> 64), &u2);
-    u3 = c;
-    c = _addcarry_u64(0, static_cast<ull>(p00 >> 64), u1, &t1);
-    c = _addcarry_u64(c, static_cast<ull>(p11), u2, &t2);
-    t3 = static_cast<ull>(p11 >> 64) + u3 + c;
-    vRedc2(pR, static_cast<mp_limb_t>(p00), t1, t2, t3, m.pN, m.ulNinv);
+    const Limbs2 r = sqrRedc2({pA[0], pA[1]}, m.pN[0], m.pN[1], m.limbNinv);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     mpn_sqr(m.pProduct, pA, m.n);
     vRedcN(m, pR, m.pProduct);
@@ -272,23 +313,15 @@ inline void vMontSqr(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA) 
 
 // pR = pA - pB mod N for residues; pR may be either.
 template <int kLimbs>
-inline void vModSub(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+inline void vModSub(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
                     const mp_limb_t* pB) {
   if constexpr (kLimbs == 1) {
-    const mp_limb_t ulD = pA[0] - pB[0];
-    pR[0] = pA[0] < pB[0] ? ulD + m.pN[0] : ulD;
+    const mp_limb_t limbD = pA[0] - pB[0];
+    pR[0] = pA[0] < pB[0] ? limbD + m.pN[0] : limbD;
   } else if constexpr (kLimbs == 2) {
-    using ull = unsigned long long;
-    ull d0, d1, e0, e1;
-    unsigned char c = _subborrow_u64(0, pA[0], pB[0], &d0);
-    c = _subborrow_u64(c, pA[1], pB[1], &d1);
-    // On a borrow add N back: the mask keeps the choice out of the branch
-    // predictor, which sees a sign at random.
-    const ull ulMask = 0 - static_cast<ull>(c);
-    c = _addcarry_u64(0, d0, m.pN[0] & ulMask, &e0);
-    _addcarry_u64(c, d1, m.pN[1] & ulMask, &e1);
-    pR[0] = e0;
-    pR[1] = e1;
+    const Limbs2 r = subMod2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1]);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
     if (mpn_sub_n(pR, pA, pB, m.n)) mpn_add_n(pR, pR, m.pN, m.n);
   }
@@ -296,25 +329,23 @@ inline void vModSub(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
 
 // pR = pA + pB mod N for residues; pR may be either.
 template <int kLimbs>
-inline void vModAdd(const QvMontgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
+inline void vModAdd(const Montgomery& m, mp_limb_t* pR, const mp_limb_t* pA,
                     const mp_limb_t* pB) {
   if constexpr (kLimbs == 1) {
     // a + b < 2N may carry out of the limb; a + b - N is then the residue.
-    const mp_limb_t ulN = m.pN[0];
-    const mp_limb_t ulS = pA[0] + pB[0];
-    pR[0] = (ulS < pA[0] || ulS >= ulN) ? ulS - ulN : ulS;
+    const mp_limb_t limbN = m.pN[0];
+    const mp_limb_t limbS = pA[0] + pB[0];
+    pR[0] = (limbS < pA[0] || limbS >= limbN) ? limbS - limbN : limbS;
   } else if constexpr (kLimbs == 2) {
-    const QvU128 a = (QvU128(pA[1]) << 64) | pA[0];
-    const QvU128 b = (QvU128(pB[1]) << 64) | pB[0];
-    const QvU128 n = (QvU128(m.pN[1]) << 64) | m.pN[0];
-    const QvU128 t = a + b;
-    const QvU128 s = t - (n & (0 - QvU128(t < a || t >= n)));
-    pR[0] = static_cast<mp_limb_t>(s);
-    pR[1] = static_cast<mp_limb_t>(s >> 64);
+    const Limbs2 r = addMod2({pA[0], pA[1]}, {pB[0], pB[1]}, m.pN[0], m.pN[1]);
+    pR[0] = r.l0;
+    pR[1] = r.l1;
   } else {
-    const mp_limb_t ulCarry = mpn_add_n(pR, pA, pB, m.n);
-    if (ulCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);
+    const mp_limb_t limbCarry = mpn_add_n(pR, pA, pB, m.n);
+    if (limbCarry || mpn_cmp(pR, m.pN, m.n) >= 0) mpn_sub_n(pR, pR, m.pN, m.n);
   }
 }
+
+}  // namespace quorvel
 
 #endif

@@ -10,12 +10,14 @@
 #include "primality.h"
 
 #include "numerics.h"
-#include "primality/small_primes.h"
+#include "primality/opening.h"
+#include "primality/small_primes_api.h"
+
+using quorvel::kPrime16Count;
 
 int iPrP(const mpz_t mpzN, uint32_t ulNumBases, uint32_t ulBound) {
-  if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
-  if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
-  if (mpz_even_p(mpzN)) return 0;
+  const int iOpening = quorvel::iOpeningVerdict(mpzN);
+  if (iOpening >= 0) return iOpening;
 
   // Bound 0 or 1: the usual 1000; bound 2: no trial division at all.
   if (ulBound != 2) {
@@ -29,9 +31,9 @@ int iPrP(const mpz_t mpzN, uint32_t ulNumBases, uint32_t ulBound) {
   if (ulNumBases <= 1) return 1;
 
   const uint32_t ulK =
-      ulNumBases < static_cast<uint32_t>(iPrime16Count) ? ulNumBases
-                                                        : iPrime16Count;
-  vEnsurePrime16();
+      ulNumBases < static_cast<uint32_t>(kPrime16Count) ? ulNumBases
+                                                        : kPrime16Count;
+  quorvel::vEnsurePrime16();
   // Bases: the 2nd to the K-th prime (3, 5, 7, ...).  After the 5th, 10th,
   // 15th ... base an extra strong Lucas test to the next of 3, 5, 7, 11, ...
   for (uint32_t i = 2; i <= ulK; ++i) {
@@ -48,9 +50,9 @@ int iIsPrime64(uint64_t ullN, uint32_t ulBound) {
   if (ullN == 2) return 1;
   if (ullN % 2 == 0) return 0;
 
-  vEnsurePrime16();
+  quorvel::vEnsurePrime16();
   const uint64_t ullB = ulBound < 2 ? 1000 : (ulBound > 65536 ? 65536 : ulBound);
-  const uint64_t ullR = ullIsqrt64(ullN);
+  const uint64_t ullR = quorvel::ulIsqrt64(ullN);
   // The square-root test comes before the bound, so a prime whose root lies
   // below the first table prime above the bound is still proven prime.  B is
   // at most 65536 < 65537, the last table prime: the scan stays in the table.

@@ -8,23 +8,29 @@
 #include "primality/selfridge.h"
 
 #include "primality.h"
+#include "primality/opening.h"
 #include "util/fatal_api.h"
 
 using quorvel::vFatal;
 
 uint32_t ulDmax;
 
+namespace quorvel {
+namespace {
+
 // Searches may run in several threads at once (the survey's workers each
 // test their own candidates).  The maximum is raised by compare-and-swap, so
 // a larger |D| is never overwritten by a smaller one and the final value is
 // the maximum over every search, whatever the order they ran in.
-static void vRaiseDmax(uint32_t ulAbsD) {
+void vRaiseDmax(uint32_t ulAbsD) {
   uint32_t ulSeen = __atomic_load_n(&ulDmax, __ATOMIC_RELAXED);
   while (ulAbsD > ulSeen &&
          !__atomic_compare_exchange_n(&ulDmax, &ulSeen, ulAbsD, true,
                                       __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
   }
 }
+
+}  // namespace
 
 int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
                      int32_t* plQ) {
@@ -56,10 +62,11 @@ int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
 }
 
 int iSelfridgeExits(const mpz_t mpzN, int32_t* plD, int32_t* plQ) {
-  if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
-  if (mpz_cmp_ui(mpzN, 2) == 0) return 1;
-  if (mpz_even_p(mpzN)) return 0;
+  const int iOpening = iOpeningVerdict(mpzN);
+  if (iOpening >= 0) return iOpening;
   if (mpz_perfect_square_p(mpzN)) return 0;
-  if (!iSelfridgeSearch(mpzN, lSelfridgeLimit, plD, plQ)) return 0;
+  if (!iSelfridgeSearch(mpzN, kSelfridgeLimit, plD, plQ)) return 0;
   return -1;
 }
+
+}  // namespace quorvel

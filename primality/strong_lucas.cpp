@@ -10,21 +10,25 @@
 #include <gmp.h>
 
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 #include "primality/lucas_reference.h"
 #include "primality/lucas_screen.h"
 #include "primality/selfridge.h"
 
-int iStrongLucasSelfridgeBy(const mpz_t mpzN, QvLadder eLadder) {
+namespace quorvel {
+
+int iStrongLucasSelfridgeBy(const mpz_t mpzN, Ladder eLadder) {
   int32_t lD, lQ;
   int iExit = iSelfridgeExits(mpzN, &lD, &lQ);
   if (iExit >= 0) return iExit;
   if (eLadder == kLadderPlain) return iStrongLucasLadder(mpzN, lD, lQ);
   if (eLadder == kLadderV && iLucasScreenRejects(mpzN, {kConditionStrong, 1, lQ, 0}))
     return 0;
-  return iStrongLucasVLadder(mpzN, lD, lQ);
+  return iStrongLucasVLadder(mpzN, lQ, 0);
 }
 
+}  // namespace quorvel
+
 int iStrongLucasSelfridge(const mpz_t mpzN) {
-  return iStrongLucasSelfridgeBy(mpzN, kLadderV);
+  return quorvel::iStrongLucasSelfridgeBy(mpzN, quorvel::kLadderV);
 }

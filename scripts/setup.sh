@@ -13,6 +13,13 @@ command -v make >/dev/null || need+=(make)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 if [ "$mode" != build ]; then
   [ -d /usr/include/gtest ] || need+=(libgtest-dev)
+  # The Python module (python/), its tests, plots and benchmark, for Debian's
+  # interpreter.
+  [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+  [ -x /usr/bin/python3-config ] || need+=(python3-dev)
+  for m in pytest:python3-pytest gmpy2:python3-gmpy2 numpy:python3-numpy matplotlib:python3-matplotlib; do
+    /usr/bin/python3 -c "import ${m%%:*}" 2>/dev/null || need+=("${m#*:}")
+  done
   # For the split-run-merge test, the install check and its manual page, and
   # the leak check.
   command -v parallel >/dev/null || need+=(parallel)

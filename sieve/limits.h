@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
+namespace quorvel {
+
 // 2^32 - 5, the largest prime below 2^32.
-constexpr uint32_t kulLargestPrime32 = 4294967291u;
+constexpr uint32_t kLargestPrime32 = 4294967291u;
 // pi(2^32), the number of primes below 2^32.
-constexpr uint32_t kulPrimeCount32 = 203280221u;
+constexpr uint32_t kPrimeCount32 = 203280221u;
+
+}  // namespace quorvel
 
 #endif

@@ -1,16 +1,16 @@
 // sieve/memory.cpp - the available-memory query and the sieve's allocator.
-#include "sieve/memory.h"
+#include "sieve/memory_seam.h"
 
 #include <cstdlib>
 
 #include "sieve.h"
 #include "util/platform_api.h"
 
+namespace quorvel {
 namespace {
 
-// The segmented sieve works in the first 4 MiB of its array, window after
-// window; large pages, where the system grants them, back those with a few
-// page faults instead of a thousand.
+// Large pages, where the system grants them, back a big array with a few
+// page faults instead of thousands.
 void* pvMallocLargePages(std::size_t nBytes) {
   void* pv = std::malloc(nBytes);
   if (pv != nullptr && nBytes >= (std::size_t{4} << 20)) quorvel::vAdviseLargePages(pv, nBytes);
@@ -20,6 +20,8 @@ void* pvMallocLargePages(std::size_t nBytes) {
 }  // namespace
 
 void* (*pvSieveAlloc)(std::size_t) = pvMallocLargePages;
+
+}  // namespace quorvel
 
 uint32_t __ulPhysicalMemoryAvailable() {
   // A 32-bit memory-status query saturates at 4 GiB - 1; so does this one.

@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "memstream.h"
+#include "tests/test_mpz.h"
 #include "util.h"
 
 #include <cstdlib>
@@ -25,11 +26,7 @@ class DriverOutput : public ::testing::Test {
   const std::string kClear10 = "\r" + std::string(9, ' ') + "\r";
 };
 
-struct Mpz {
-  mpz_t z;
-  explicit Mpz(const char* sz) { mpz_init_set_str(z, sz, 10); }
-  ~Mpz() { mpz_clear(z); }
-};
+using Mpz = Z;
 
 // Verdicts in the order of the reports' fields.
 Verdicts verdicts(int iReference, int iBPSW, int iSBPSW, int iFermat2, int iMR2, int iLS,
@@ -202,13 +199,12 @@ TEST(DriverBattery, VerdictsOfKnownNumbers) {
       {"1194649", verdicts(0, 0, 0, 1, 1, 0, 0, 0)},  // 1093^2: the Lucas tests reject squares
       {"3215031751", verdicts(0, 0, 0, 1, 1, 0, 0, 1)},
   };
-  mpz_t mpzFermat, mpzTwo;
+  mpz_t mpzFermat;
   mpz_init(mpzFermat);
-  mpz_init_set_ui(mpzTwo, 2);
   for (const auto& c : kCases) {
     Mpz n(c.szN);
     Verdicts v = {};
-    vFormVerdicts(&v, n.z, mpzFermat, mpzTwo);
+    vFormVerdicts(&v, n.z, mpzFermat);
     EXPECT_EQ(v.aiPass[kBPSW], c.v.aiPass[kBPSW]) << c.szN;
     EXPECT_EQ(v.aiPass[kSBPSW], c.v.aiPass[kSBPSW]) << c.szN;
     EXPECT_EQ(v.aiPass[kFermat2], c.v.aiPass[kFermat2]) << c.szN;
@@ -218,12 +214,11 @@ TEST(DriverBattery, VerdictsOfKnownNumbers) {
     EXPECT_EQ(v.aiPass[kXSL3], c.v.aiPass[kXSL3]) << c.szN;
   }
   mpz_clear(mpzFermat);
-  mpz_clear(mpzTwo);
 }
 
 // Reference verdicts that contradict the tests: 9 "prime", 1000003 "composite".
-void vContradictReference(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
-  vFormVerdicts(v, mpzN, mpzFermat, mpzTwo);
+void vContradictReference(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat) {
+  vFormVerdicts(v, mpzN, mpzFermat);
   if (mpz_cmp_ui(mpzN, 9) == 0) v->iReference = 1;
   if (mpz_cmp_ui(mpzN, 1000003) == 0) v->iReference = 0;
 }

@@ -131,6 +131,8 @@ TEST(DriverCli, SmallIntervals) {
       {{"2", "2"}, "\r LB=2   UB=2", 1},   // no candidate; 2 counted
       {{"3", "2"}, "\r LB=3   UB=5", 2},   // 2 is a length: 3 and 5
       {{"-100", "-50"}, "\r LB=-100   UB=-50", 0},
+      // A huge negative decimal exponent underflows to 0 (it once wrapped to 10).
+      {{"1e-18446744073709551615", "100"}, "\r LB=0   UB=100", 25},
   };
   for (const auto& c : kCases) {
     auto r = runQuorvel(c.args);
@@ -181,7 +183,7 @@ TEST(DriverCli, FloatingBoundBeyondWorkingStringOfOldLayout) {
   EXPECT_EQ(progressLines(r.err).size(), 5u);
 }
 
-TEST(DriverCli, BoundThatIsNotFiniteEndsWithStatus1) {
+TEST(DriverCli, BoundThatIsNotAFiniteNumberEndsWithStatus1) {
   struct {
     std::vector<std::string> args;
     std::string szErr;
@@ -189,6 +191,15 @@ TEST(DriverCli, BoundThatIsNotFiniteEndsWithStatus1) {
       {{"inf"}, "\n ERROR: Argument 1 (\"inf\") does not read as a finite number.\n"},
       {{"nan", "10"}, "\n ERROR: Argument 1 (\"nan\") does not read as a finite number.\n"},
       {{"10", "1e5000"}, "\n ERROR: Argument 2 (\"1e5000\") does not read as a finite number.\n"},
+      // Decimal exponents of 2^64 and more overflow; they once wrapped to 50 and 1.
+      {{"5e18446744073709551617", "100"},
+       "\n ERROR: Argument 1 (\"5e18446744073709551617\") does not read as a finite number.\n"},
+      {{"1e18446744073709551616", "100"},
+       "\n ERROR: Argument 1 (\"1e18446744073709551616\") does not read as a finite number.\n"},
+      // The decimal reader stops at "@": the text is not a number, nor an expression.
+      {{"1@5"},
+       "\n ERROR: Argument 1 (\"1@5\") is neither a number nor an integer expression: "
+       "unexpected `@5' after the expression.\n"},
   };
   for (const auto& c : kCases) {
     auto r = runQuorvel(c.args);

@@ -255,6 +255,12 @@ TEST_F(DriverDistribute, SplitPassesOptionsToEveryPart) {
       {"--threads", "unknown option"},
       {"--verbose", "unknown option"},
   };
+  // A line ends with its program's status and records it.
+  s = run(szQuoted({kScripts + "/quorvel-split", "--quorvel", "false", "--out", "parts", "2",
+                    "100", "200"}) + " >plan");
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  EXPECT_EQ(run("bash -c \"$(head -1 plan)\"").iExit, 1);
+  EXPECT_EQ(szRead(dir + "/parts/part-0001.status"), "1\n");
   for (const auto& c : kRefused) {
     s = run(szQuoted({kScripts + "/quorvel-split", c.szOption, "2", "100", "200"}));
     EXPECT_EQ(s.iExit, 1) << c.szOption;

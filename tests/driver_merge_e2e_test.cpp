@@ -68,6 +68,7 @@ TEST_F(DriverMergeEndToEnd, SplitEvaluatesExpressionBoundsThroughQuorvel) {
       {{"10^12+1000", "-2^10"}, {"1000000001000", "-1024"}},
       {{"nextprime(2^89)", "3*5"}, {"618970019642690137449562141", "15"}},  // gmpy2
       {{"2^70"}, {"1180591620717411303424"}},
+      {{"10^5000", "2^10"}, {"1" + std::string(5000, '0'), "1024"}},  // past Python's 4300 digits
   };
   for (const auto& c : kCases) {
     Shell e = split("4", c.expression);

@@ -215,6 +215,31 @@ TEST_F(DriverMerge, SumsCountsPastTwoToThe32Exactly) {
                              "3.000"));
 }
 
+TEST_F(DriverMerge, BoundsOfThousandsOfDigits) {
+  // [10^5000, 10^5000 + 99] in two parts, past the 4300 digits Python
+  // converts by default.  No N there passes the strong base-2 test, so
+  // Pix=0; the tallies are made up.
+  const std::string szLB = "1" + std::string(5000, '0');
+  Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--quorvel", "quorvel",
+                                  "--out", "parts", "2", szLB, "99"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  const auto l = lines(s.out);
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_NE(l[0].find(" " + szLB + " " + szLB.substr(0, 4999) + "49 >"), std::string::npos);
+  EXPECT_NE(l[1].find(" " + szLB.substr(0, 4999) + "50 " + szLB.substr(0, 4999) + "99 >"),
+            std::string::npos);
+  vWrite(dir + "/plan", s.out);
+  auto summary = [](int iDN, const Counts& t, const char* szSeconds) {
+    std::string str = szSummary(0, 0, 0, t, szSeconds);
+    return "\r dN=" + std::to_string(iDN) + str.substr(str.find("   Pix="));
+  };
+  vWrite(dir + "/parts/part-0001.out", summary(50, {1, 0, 2, 0, 0, 0, 0}, "9.000"));
+  vWrite(dir + "/parts/part-0002.out", summary(50, {1, 1, 0, 0, 3, 0, 0}, "9.500"));
+  Shell m = merge();
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, summary(100, {2, 1, 2, 0, 3, 0, 0}, "18.500"));
+}
+
 TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   vWriteParts(kTenThousand, {"list", "json"}, "10000");
   const std::vector<std::string> whole = {"--list=all.list", "--json=all.json", "10000"};
@@ -338,7 +363,9 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   auto checkpoint = [&](int i, const char* szNext, bool bFinished) {
     const Part& p = kSix[i - 1];
     vWrite(dir + "/parts/part-000" + std::to_string(i) + ".checkpoint",
-           json({{"arguments", json::array({std::to_string(p.llLB), std::to_string(p.llUB)})},
+           json({{"arguments", json::array({"--checkpoint=parts/part-000" + std::to_string(i) +
+                                                 ".checkpoint",
+                                             std::to_string(p.llLB), std::to_string(p.llUB)})},
                  {"lb", std::to_string(p.llLB)}, {"ub", std::to_string(p.llUB)},
                  {"next", szNext}, {"finished", bFinished}, {"pix", 1}, {"sha256", "0"}})
                .dump());
@@ -356,7 +383,9 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   vWrite(parts + "3.status", "15\n");
   checkpoint(3, "2753", false);  // 375 of 500
   vWrite(parts + "4.out", "\n");
-  vWrite(parts + "4.err", "\n quorvel: parts/part-0004.checkpoint belongs to other arguments\n");
+  vWrite(parts + "4.err",
+         "\n\n ERROR: The checkpoint file parts/part-0004.checkpoint belongs to other arguments "
+         "(3002 4001); it is left as it is.\n");
   vWrite(parts + "4.status", "1\n");
   vWrite(parts + "5.out", "");
   vWrite(parts + "5.err", "\n");
@@ -371,8 +400,9 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
       "^part-0002  1002 2001  running: 50\\.0% \\(checkpoint written [0-9]+ s ago\\)$",
       "^part-0003  2002 3001  failed: ended by SIGTERM \\(status 15\\); its checkpoint is at "
       "75\\.0%, where a rerun resumes$",
-      "^part-0004  3002 4001  failed: status 1: quorvel: parts/part-0004\\.checkpoint belongs "
-      "to other arguments$",
+      "^part-0004  3002 4001  failed: status 1: ERROR: The checkpoint file "
+      "parts/part-0004\\.checkpoint belongs to other arguments \\(3002 4001\\); it is left as "
+      "it is\\.$",
       "^part-0005  4002 5001  failed: killed by SIGKILL \\(status 137\\)$",
       "^part-0006  5002 6000  not started$",
       // (500 + 250 + 375) / 2999 candidates
@@ -381,6 +411,17 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   };
   for (size_t i = 0; i < out.size(); ++i)
     EXPECT_TRUE(std::regex_match(out[i], std::regex(kExpected[i]))) << out[i];
+
+  // A checkpoint of other arguments (a plan made again with other options)
+  // is no share of this part.
+  vWrite(parts + "2.checkpoint",
+         json({{"arguments", json::array({"1002", "2001"})}, {"lb", "1002"}, {"ub", "2001"},
+               {"next", "1503"}, {"finished", false}})
+             .dump());
+  m = merge({"--status"});
+  EXPECT_EQ(lines(m.out)[1],
+            "part-0002  1002 2001  failed: its checkpoint parts/part-0002.checkpoint belongs to "
+            "other arguments");
 
   // Every part done: status 0.
   vWrite(dir + "/plan", szPlanLine(1, 0, 1001, {"checkpoint"}));

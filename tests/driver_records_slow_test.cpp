@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -59,7 +61,6 @@ TEST(DriverRecordsSlow, KilledAtRandomMomentsAndResumed) {
   const char* szSeed = std::getenv("QUORVEL_TEST_SEED");
   const unsigned long ulSeed = szSeed ? std::strtoul(szSeed, nullptr, 10) : 20261224ul;
   std::mt19937 rng(ulSeed);
-  std::uniform_int_distribution<int> millis(80, 600);
   qvtest::ScratchDir dir;
   const std::vector<std::string> kBounds = {"0", "3000000"};
   for (const char* szThreads : {"--threads=1", "--threads=4"}) {
@@ -69,8 +70,15 @@ TEST(DriverRecordsSlow, KilledAtRandomMomentsAndResumed) {
                                      "--checkpoint=" + (dir / "state.json"),
                                      "--checkpoint-every=0.03"};
     args.insert(args.end(), kBounds.begin(), kBounds.end());
+    const auto tStart = std::chrono::steady_clock::now();
     auto rWhole = runQuorvel(args);
     ASSERT_EQ(rWhole.iExit, 0);
+    // Kill moments as shares of the whole run's time, so that at least three
+    // kills come before the end however fast the machine is: each resumed run
+    // does at most 30 % of the work before its kill.
+    const double lfWholeMs = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - tStart).count();
+    std::uniform_real_distribution<double> share(0.08, 0.30);
     const std::string strList = readFile(dir / "list.tsv");
     nlohmann::json jWhole = nlohmann::json::parse(readFile(dir / "summary.json"));
     jWhole.erase("seconds");
@@ -82,7 +90,7 @@ TEST(DriverRecordsSlow, KilledAtRandomMomentsAndResumed) {
     qvtest::Result rLast;
     for (int iRun = 0; iRun < 12; ++iRun) {
       qvtest::Child child = qvtest::spawnQuorvel(args);
-      qvtest::pump(&child, millis(rng));
+      qvtest::pump(&child, std::max(20, static_cast<int>(share(rng) * lfWholeMs)));
       if (nKilled < 5) {
         kill(child.pid, SIGKILL);
         rLast = qvtest::finish(&child);

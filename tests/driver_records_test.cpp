@@ -100,8 +100,8 @@ TEST(DriverRecords, ListOfWindowsAroundLargePseudoprimes) {
 // ------------------------------------------------------------ in process --
 
 // A composite "passing" the standard Baillie-PSW test at 14999 = 53 * 283.
-void vPlantReportB(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
-  vFormVerdicts(v, mpzN, mpzFermat, mpzTwo);
+void vPlantReportB(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat) {
+  vFormVerdicts(v, mpzN, mpzFermat);
   if (mpz_cmp_ui(mpzN, 14999) == 0) v->aiPass[kBPSW] = 1;
 }
 

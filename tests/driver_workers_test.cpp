@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "memstream.h"
 #include "primality.h"
+#include "tests/test_mpz.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -21,21 +22,14 @@ using qvtest::maskTime;
 
 // The decimal text of 2^p - 1 + iDelta.
 std::string szMersennePlus(unsigned p, long iDelta) {
-  mpz_t z;
-  mpz_init(z);
-  mpz_ui_pow_ui(z, 2, p);
-  mpz_sub_ui(z, z, 1);
+  Z z;
+  mpz_ui_pow_ui(z.z, 2, p);
+  mpz_sub_ui(z.z, z.z, 1);
   if (iDelta >= 0)
-    mpz_add_ui(z, z, static_cast<unsigned long>(iDelta));
+    mpz_add_ui(z.z, z.z, static_cast<unsigned long>(iDelta));
   else
-    mpz_sub_ui(z, z, static_cast<unsigned long>(-iDelta));
-  char* sz = mpz_get_str(nullptr, 10, z);
-  std::string s(sz);
-  void (*pfnFree)(void*, size_t) = nullptr;
-  mp_get_memory_functions(nullptr, nullptr, &pfnFree);
-  pfnFree(sz, s.size() + 1);
-  mpz_clear(z);
-  return s;
+    mpz_sub_ui(z.z, z.z, static_cast<unsigned long>(-iDelta));
+  return z.str();
 }
 
 // Tests choose the worker count themselves.
@@ -157,14 +151,10 @@ struct Plant {
 };
 std::vector<Plant> g_plants;
 
-void vPlantedVerdicts(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat, const mpz_t mpzTwo) {
-  vFormVerdicts(v, mpzN, mpzFermat, mpzTwo);
+void vPlantedVerdicts(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat) {
+  vFormVerdicts(v, mpzN, mpzFermat);
   for (const Plant& p : g_plants) {
-    mpz_t z;
-    mpz_init_set_str(z, p.szN, 10);
-    bool bHere = mpz_cmp(z, mpzN) == 0;
-    mpz_clear(z);
-    if (!bHere) continue;
+    if (mpz_cmp(Z(p.szN).z, mpzN) != 0) continue;
     if (p.iStallMs) std::this_thread::sleep_for(std::chrono::milliseconds(p.iStallMs));
     if (p.chKind == 'A') v->aiPass[kXSL3] = 0;
     if (p.chKind == 'B') v->aiPass[kBPSW] = 1;
@@ -179,12 +169,11 @@ struct Streams {
 // the scan's output is compared with.
 Streams serialScan(const Interval* pIn, const char* szArg1) {
   MemStream out, err;
-  mpz_t mpzN, mpzOffset, mpzFermat, mpzDisplay, mpzTwo;
+  mpz_t mpzN, mpzOffset, mpzFermat, mpzDisplay;
   mpz_init_set(mpzN, pIn->mpzFirst);
   mpz_init_set(mpzOffset, pIn->mpzOffset);
   mpz_init(mpzFermat);
   mpz_init(mpzDisplay);
-  mpz_init_set_ui(mpzTwo, 2);
   uint64_t ullPix = pIn->ulPix;
   Tallies t = {};
   bool bReport = false;
@@ -192,7 +181,7 @@ Streams serialScan(const Interval* pIn, const char* szArg1) {
     if (mpz_fdiv_ui(mpzOffset, pIn->ulUF) == 0)
       vProgressLine(err.fp, pIn, mpzOffset, mpzDisplay, ullPix, 0);
     Verdicts v;
-    pfnFormVerdicts(&v, mpzN, mpzFermat, mpzTwo);
+    pfnFormVerdicts(&v, mpzN, mpzFermat);
     ullPix += v.iReference != 0;
     bReport = iJudgeVerdicts(&v, &t, mpzN, mpzOffset, szArg1, err.fp) != kJudgedTallied;
     mpz_add_ui(mpzN, mpzN, 2);
@@ -203,7 +192,6 @@ Streams serialScan(const Interval* pIn, const char* szArg1) {
   mpz_clear(mpzOffset);
   mpz_clear(mpzFermat);
   mpz_clear(mpzDisplay);
-  mpz_clear(mpzTwo);
   return {maskTime(out.text()), maskTime(err.text())};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "expr.h"
+#include "tests/test_mpz.h"
 
 struct ExprCase {
   const char* szText;
@@ -22,12 +23,7 @@ struct ExprCase {
 // the evaluation set a message.
 inline const char* szUntouchedMessage() { return "(untouched)"; }
 
-inline std::string sDecimal(const mpz_t x) {
-  std::string s(mpz_sizeinbase(x, 10) + 2, '\0');
-  mpz_get_str(&s[0], 10, x);
-  s.resize(std::strlen(s.c_str()));
-  return s;
-}
+inline std::string sDecimal(const mpz_t x) { return strDecimal(x); }
 
 inline void vCheckCase(const ExprCase& c) {
   SCOPED_TRACE(std::string("text \"") + c.szText + "\"");

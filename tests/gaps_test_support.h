@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "gaps.h"
+#include "tests/test_mpz.h"
 
 #include <cstdio>
 #include <gmp.h>
@@ -59,23 +60,14 @@ inline std::string sDataPath(const char* szName) {
 inline std::string sDecimal(unsigned long ulFactor, unsigned long ulPrimorial,
                             unsigned long ulDivPrimorial, unsigned long ulDivisor,
                             unsigned long ulMinus) {
-  mpz_t z, d;
-  mpz_init(z);
-  mpz_init(d);
-  mpz_primorial_ui(z, ulPrimorial);
-  mpz_mul_ui(z, z, ulFactor);
-  mpz_primorial_ui(d, ulDivPrimorial);
-  mpz_mul_ui(d, d, ulDivisor);
-  mpz_tdiv_q(z, z, d);
-  mpz_sub_ui(z, z, ulMinus);
-  char* sz = mpz_get_str(nullptr, 10, z);
-  std::string s = sz;
-  void (*pfFree)(void*, size_t);
-  mp_get_memory_functions(nullptr, nullptr, &pfFree);
-  pfFree(sz, s.size() + 1);
-  mpz_clear(z);
-  mpz_clear(d);
-  return s;
+  Z z, d;
+  mpz_primorial_ui(z.z, ulPrimorial);
+  mpz_mul_ui(z.z, z.z, ulFactor);
+  mpz_primorial_ui(d.z, ulDivPrimorial);
+  mpz_mul_ui(d.z, d.z, ulDivisor);
+  mpz_tdiv_q(z.z, z.z, d.z);
+  mpz_sub_ui(z.z, z.z, ulMinus);
+  return z.str();
 }
 
 // The first primes of the gaps 24596, 24606 and 24818 of the sample,

@@ -10,23 +10,11 @@
 #include <string>
 
 #include "numerics.h"
+#include "tests/test_mpz.h"
 
 namespace {
 
-// A GMP integer that clears itself, set from decimal text.
-struct Mpz {
-  mpz_t z;
-  explicit Mpz(const char* szDecimal = "0") { mpz_init_set_str(z, szDecimal, 10); }
-  ~Mpz() { mpz_clear(z); }
-  std::string str() const {
-    char* sz = mpz_get_str(nullptr, 10, z);
-    std::string s(sz);
-    void (*pfnFree)(void*, size_t);
-    mp_get_memory_functions(nullptr, nullptr, &pfnFree);
-    pfnFree(sz, s.size() + 1);
-    return s;
-  }
-};
+using Mpz = Z;
 
 struct Mpf {
   mpf_t f;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "primality.h"
-#include "tests/primality_z.h"
+#include "tests/test_mpz.h"
 
 namespace {
 

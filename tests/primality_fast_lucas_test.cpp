@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 #include "primality/lucas_reference.h"
 #include "primality/montgomery.h"
 #include "primality/selfridge.h"
-#include "tests/primality_z.h"
+#include "tests/test_mpz.h"
+
+// The seams and internals under test.
+using namespace quorvel;
 
 namespace {
 
@@ -30,7 +33,7 @@ namespace {
 struct MontFixture {
   mp_size_t n;
   std::vector<mp_limb_t> vN, vProduct, vTmp, vWork;
-  QvMontgomery m;
+  Montgomery m;
   mpz_t mpzN, mpzRinv;
 
   MontFixture(const mpz_t N, mp_size_t nLimbs)
@@ -95,7 +98,7 @@ void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& 
   if (kLimbs == 0) {
     std::vector<mp_limb_t> vT(2 * n);
     mpn_mul_n(vT.data(), vA.data(), vB.data(), n);
-    const mp_limb_t ulCarry = ulRedcNLoop(f.m, vR.data(), vT.data());
+    const mp_limb_t ulCarry = limbRedcNLoop(f.m, vR.data(), vT.data());
     mpz_mul(want.z, a, b);
     mpz_mul(want.z, want.z, f.mpzRinv);
     mpz_mod(want.z, want.z, f.mpzN);
@@ -173,7 +176,7 @@ void vCheckModulus(const mpz_t N, mp_size_t nLimbs, gmp_randstate_t rs) {
 }
 
 TEST(Montgomery, OperationsMatchGmp) {
-  const unsigned long ulSeed = 10;
+  const unsigned long ulSeed = ulTestSeed(10);
   SeededRandom rand(ulSeed);
   gmp_randstate_t& rs = rand.rs;
   SCOPED_TRACE("seed " + std::to_string(ulSeed));
@@ -219,13 +222,13 @@ struct LadderCheck {
   bool bSelfridge(const mpz_t N, const std::vector<mp_size_t>& vnLimbs) {
     if (mpz_perfect_square_p(N)) return true;
     int32_t lD, lQ;
-    if (!iSelfridgeSearch(N, lSelfridgeLimit, &lD, &lQ)) return true;
+    if (!iSelfridgeSearch(N, kSelfridgeLimit, &lD, &lQ)) return true;
     ++iSelfridge;
     const int iLS = iLucasLadder(N, lD, lQ);
     const int iSLS = iStrongLucasLadder(N, lD, lQ);
     for (mp_size_t n : vnLimbs) {
-      if (iLucasVLadder(N, lD, lQ, n) != iLS) return bFail("LS", N, n, iLS);
-      if (iStrongLucasVLadder(N, lD, lQ, n) != iSLS) return bFail("SLS", N, n, iSLS);
+      if (iLucasVLadder(N, lQ, n) != iLS) return bFail("LS", N, n, iLS);
+      if (iStrongLucasVLadder(N, lQ, n) != iSLS) return bFail("SLS", N, n, iSLS);
     }
     return true;
   }
@@ -243,7 +246,7 @@ struct LadderCheck {
     const int iEps = mpz_jacobi(D.z, N);
     const int iXSL = iExtraStrongLucasLadder(N, llP, llD, iEps);
     for (mp_size_t n : vnLimbs)
-      if (iExtraStrongLucasVLadder(N, llP, llD, iEps, n) != iXSL)
+      if (iExtraStrongLucasVLadder(N, llP, iEps, n) != iXSL)
         return bFail("XSL(" + std::to_string(lBase) + ")", N, n, iXSL);
     return true;
   }
@@ -308,10 +311,10 @@ TEST(VLadders, QSharingAFactorWithN) {
       mpz_set_si(D.z, lD);
       if (lQ == 0 || std::gcd<long>(n, lQ) == 1 || mpz_jacobi(D.z, N.z) != -1) continue;
       ++iCases;
-      ASSERT_EQ(iLucasVLadder(N.z, lD, lQ), iLucasLadder(N.z, lD, lQ)) << n << " Q=" << lQ;
-      ASSERT_EQ(iStrongLucasVLadder(N.z, lD, lQ), iStrongLucasLadder(N.z, lD, lQ))
+      ASSERT_EQ(iLucasVLadder(N.z, lQ, 0), iLucasLadder(N.z, lD, lQ)) << n << " Q=" << lQ;
+      ASSERT_EQ(iStrongLucasVLadder(N.z, lQ, 0), iStrongLucasLadder(N.z, lD, lQ))
           << n << " Q=" << lQ;
-      ASSERT_EQ(iLucasVLadder(N.z, lD, lQ), 0) << n << " Q=" << lQ;
+      ASSERT_EQ(iLucasVLadder(N.z, lQ, 0), 0) << n << " Q=" << lQ;
     }
   }
   EXPECT_GT(iCases, 1000);
@@ -383,7 +386,7 @@ TEST(VLadders, EdgesOfTheLimbWidths) {
 // primes of half the size, and the look-alikes above.  QUORVEL_TEST_MULTIPLIER
 // scales the counts.
 TEST(VLadders, RandomNumbersOf64To4096Bits) {
-  const unsigned long ulSeed = 20260101;
+  const unsigned long ulSeed = ulTestSeed(20260101);
   const int iMult = iTestMultiplier();
   SeededRandom rand(ulSeed);
   gmp_randstate_t& rs = rand.rs;
@@ -425,7 +428,7 @@ TEST(VLadders, RandomNumbersOf64To4096Bits) {
 // different widths at once (so that their areas grow differently) give the
 // verdicts of the plain ladders.
 TEST(VLadders, ThreadsKeepTheirOwnScratch) {
-  const unsigned ulSeed = 77;
+  const unsigned long ulSeed = ulTestSeed(77);
   SeededRandom rand(ulSeed);
   gmp_randstate_t& rs = rand.rs;
   std::vector<std::string> vN;

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "primality.h"
-#include "primality/lucas_ladder.h"
+#include "primality/ladder_seam.h"
 #include "primality/lucas_screen.h"
 #include "primality/selfridge.h"
-#include "tests/primality_z.h"
+#include "tests/test_mpz.h"
+
+// The seams and internals under test.
+using namespace quorvel;
 
 namespace {
 
@@ -31,7 +34,7 @@ uint64_t ullMod(int64_t x, uint64_t p) {
 // index the condition reads (pfU(j), pfV(j)), the index N + 1 or N - eps as
 // d 2^s, and whether U_{N+1} is wanted (the standard test).
 template <typename FnU, typename FnV>
-int iConditionFromTerms(const QvLucasParams& params, uint64_t p, const mpz_t mpzIndex,
+int iConditionFromTerms(const LucasParams& params, uint64_t p, const mpz_t mpzIndex,
                         FnU pfU, FnV pfV) {
   Z d(0L), k(0L);
   if (params.eCondition == kConditionLucas) return pfU(mpzIndex) == 0;
@@ -55,7 +58,7 @@ int iConditionFromTerms(const QvLucasParams& params, uint64_t p, const mpz_t mpz
   return 0;
 }
 
-void vIndexOf(mpz_t mpzIndex, const mpz_t N, const QvLucasParams& params) {
+void vIndexOf(mpz_t mpzIndex, const mpz_t N, const LucasParams& params) {
   if (params.eCondition == kConditionExtraStrong)
     params.iEps > 0 ? mpz_sub_ui(mpzIndex, N, 1) : mpz_add_ui(mpzIndex, N, 1);
   else
@@ -65,7 +68,7 @@ void vIndexOf(mpz_t mpzIndex, const mpz_t N, const QvLucasParams& params) {
 // U_j, V_j modulo p for j = 0 .. jMax by the recurrence itself.
 struct Recurrence {
   std::vector<uint64_t> vU, vV;
-  Recurrence(const QvLucasParams& params, uint64_t p, size_t jMax) : vU(jMax + 1), vV(jMax + 1) {
+  Recurrence(const LucasParams& params, uint64_t p, size_t jMax) : vU(jMax + 1), vV(jMax + 1) {
     const uint64_t P = ullMod(params.llP, p), Q = ullMod(params.llQ, p);
     vU[0] = 0;
     vV[0] = 2 % p;
@@ -81,7 +84,7 @@ struct Recurrence {
 
 // U_k, V_k modulo p over the whole index k, left to right by the doubling
 // formulas of the plain ladder, with Q^k carried.
-void vTermsOverFullIndex(const mpz_t k, const QvLucasParams& params, uint64_t p,
+void vTermsOverFullIndex(const mpz_t k, const LucasParams& params, uint64_t p,
                          uint64_t* pU, uint64_t* pV) {
   const uint64_t P = ullMod(params.llP, p), Q = ullMod(params.llQ, p);
   const uint64_t D = (P * P + 4 * (p - Q)) % p;
@@ -104,15 +107,15 @@ void vTermsOverFullIndex(const mpz_t k, const QvLucasParams& params, uint64_t p,
   *pV = v;
 }
 
-bool bScreenCannotTell(const QvLucasParams& params, uint64_t p) {
+bool bScreenCannotTell(const LucasParams& params, uint64_t p) {
   const uint64_t P = ullMod(params.llP, p), Q = ullMod(params.llQ, p);
   return Q == 0 || (P * P + 4 * (p - Q)) % p == 0;
 }
 
-std::vector<QvLucasParams> vParams() {
-  std::vector<QvLucasParams> v;
+std::vector<LucasParams> vParams() {
+  std::vector<LucasParams> v;
   for (int64_t llQ : {-1, 2, -2, 3, -3, -5, 7, 11, -13})
-    for (QvLucasCondition e : {kConditionLucas, kConditionStrong})
+    for (LucasCondition e : {kConditionLucas, kConditionStrong})
       v.push_back({e, 1, llQ, 0});
   for (int64_t llP : {3, 4, 5, 6, 10, 46340})
     for (int iEps : {-1, 1}) v.push_back({kConditionExtraStrong, llP, 1, iEps});
@@ -126,7 +129,7 @@ TEST(LucasScreen, ConditionModPrimeMatchesTheRecurrence) {
   const long lLimit = 6000;
   Z N(0L), idx(0L);
   int iChecked = 0, iHeld = 0;
-  for (const QvLucasParams& params : vParams()) {
+  for (const LucasParams& params : vParams()) {
     for (uint64_t p = 3; p < 1000; p += 2) {
       if (!mpz_probab_prime_p(Z(static_cast<long>(p)).z, 5)) continue;
       const bool bUntold = bScreenCannotTell(params, p);
@@ -157,7 +160,7 @@ TEST(LucasScreen, ConditionModPrimeMatchesTheRecurrence) {
 // Wide N = p m, their indices with few and with many trailing zero bits
 // (N + 1 = 2^t m' for t up to 70), against the ladder over the full index.
 TEST(LucasScreen, ConditionModPrimeOnWideN) {
-  const unsigned long ulSeed = 4242;
+  const unsigned long ulSeed = ulTestSeed(4242);
   SeededRandom rand(ulSeed);
   gmp_randstate_t& rs = rand.rs;
   SCOPED_TRACE("seed " + std::to_string(ulSeed));
@@ -182,7 +185,7 @@ TEST(LucasScreen, ConditionModPrimeOnWideN) {
           mpz_add_ui(N.z, N.z, 2);
         }
       }
-      for (const QvLucasParams& params : vParams()) {
+      for (const LucasParams& params : vParams()) {
         const int iGot = iLucasConditionModPrime(N.z, params, static_cast<uint32_t>(p));
         if (iGot == -1) {
           ++iUntold;
@@ -218,8 +221,8 @@ TEST(LucasScreen, RejectsOnlyWhatThePlainLadderRejects) {
     mpz_set_si(N.z, n);
     if (mpz_perfect_square_p(N.z)) continue;
     int32_t lD, lQ;
-    if (iSelfridgeSearch(N.z, lSelfridgeLimit, &lD, &lQ)) {
-      for (QvLucasCondition e : {kConditionLucas, kConditionStrong}) {
+    if (iSelfridgeSearch(N.z, kSelfridgeLimit, &lD, &lQ)) {
+      for (LucasCondition e : {kConditionLucas, kConditionStrong}) {
         if (!iLucasScreenRejects(N.z, {e, 1, lQ, 0})) continue;
         ++iRejected;
         const int iPlain = e == kConditionLucas ? iLucasSelfridgeBy(N.z, kLadderPlain)
@@ -255,7 +258,7 @@ void vSmallFactorLookAlike(mpz_t N, gmp_randstate_t rs, unsigned ulBits, unsigne
 // plain ladder, on random odd N (mostly settled by the screen) and on the
 // look-alikes (mostly not).
 TEST(LucasScreen, ScreenedTestsAgreeWithThePlainLadders) {
-  const unsigned long ulSeed = 31337;
+  const unsigned long ulSeed = ulTestSeed(31337);
   const int iMult = iTestMultiplier();
   SeededRandom rand(ulSeed);
   gmp_randstate_t& rs = rand.rs;
@@ -283,7 +286,7 @@ TEST(LucasScreen, ScreenedTestsAgreeWithThePlainLadders) {
       ASSERT_EQ(iStrongLucasSelfridgeBy(N.z, kLadderVAlone), iSLS);
       ASSERT_EQ(iExtraStrongLucasBy(N.z, 3, kLadderVAlone), iXSL);
       int32_t lD, lQ;
-      if (mpz_perfect_square_p(N.z) || !iSelfridgeSearch(N.z, lSelfridgeLimit, &lD, &lQ))
+      if (mpz_perfect_square_p(N.z) || !iSelfridgeSearch(N.z, kSelfridgeLimit, &lD, &lQ))
         continue;
       if (iLucasScreenRejects(N.z, {kConditionStrong, 1, lQ, 0}))
         ++iSettled;

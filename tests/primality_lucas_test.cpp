@@ -9,7 +9,10 @@
 
 #include "primality.h"
 #include "primality/selfridge.h"
-#include "tests/primality_z.h"
+#include "tests/test_mpz.h"
+
+using quorvel::iSelfridgeSearch;
+using quorvel::kSelfridgeLimit;
 
 namespace {
 
@@ -74,7 +77,7 @@ TEST(Selfridge, CandidatesGcdExitAndDmax) {
     Z n(c.lN);
     ulDmax = 0;
     int32_t lD = 0, lQ = 0;
-    EXPECT_EQ(iSelfridgeSearch(n.z, lSelfridgeLimit, &lD, &lQ), c.iFound) << "N=" << c.lN;
+    EXPECT_EQ(iSelfridgeSearch(n.z, kSelfridgeLimit, &lD, &lQ), c.iFound) << "N=" << c.lN;
     if (c.iFound) {
       EXPECT_EQ(lD, c.lD) << "N=" << c.lN;
       EXPECT_EQ(lQ, c.lQ) << "N=" << c.lN;

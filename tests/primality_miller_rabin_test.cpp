@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "primality.h"
-#include "tests/primality_z.h"
+#include "tests/test_mpz.h"
 
 namespace {
 

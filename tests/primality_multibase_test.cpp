@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "primality.h"
+#include "tests/test_mpz.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST(IIsPrime64, AgreesWithASieveBelow2To10To6) {
 // (checked against the complete list of base-2 pseudoprimes there), so any
 // nonzero answer means prime.
 TEST(IIsPrime64, AgreesWithGmpOnRandomIntegers) {
-  const uint64_t ullSeed = 20090608;
+  const uint64_t ullSeed = ulTestSeed(20090608);
   std::mt19937_64 gen(ullSeed);
   mpz_t z;
   mpz_init(z);

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "primality.h"
-#include "tests/primality_z.h"
+#include "tests/test_mpz.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(RandomTable, VerdictsMatchGmpy2AndReference) {
 }
 
 TEST(RandomFresh, PrimesPassEveryTestCompositesFailBaillieP) {
-  const unsigned long ulSeed = 20090608;
+  const unsigned long ulSeed = ulTestSeed(20090608);
   const int iMult = iTestMultiplier();
   SeededRandom rand(ulSeed);
   gmp_randstate_t& rs = rand.rs;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "primality.h"
-#include "primality/small_primes.h"
-#include "tests/primality_z.h"
+#include "primality/small_primes_api.h"
+#include "tests/test_mpz.h"
 
 namespace {
+
+using quorvel::kPrime16Count;
 
 std::vector<bool> vbSieve(uint32_t ulMax) {
   std::vector<bool> vb(ulMax + 1, true);
@@ -24,12 +26,12 @@ std::vector<bool> vbSieve(uint32_t ulMax) {
 TEST(Prime16, LazyBuildMatchesSieveAndRebuildIsIdentical) {
   // The table is unbuilt at process start; even inputs and N <= 2 do not
   // build it.
-  EXPECT_EQ(ulPrime16[iPrime16Count], 0u);
+  EXPECT_EQ(ulPrime16[kPrime16Count], 0u);
   Z two(2), four(4);
   EXPECT_EQ(ulPrmDiv(two.z, 1000), 1u);
   EXPECT_EQ(ulPrmDiv(four.z, 1000), 2u);
   EXPECT_EQ(iIsPrime32(2), 1);
-  EXPECT_EQ(ulPrime16[iPrime16Count], 0u);
+  EXPECT_EQ(ulPrime16[kPrime16Count], 0u);
 
   EXPECT_EQ(iIsPrime32(7), 1);
   const std::vector<bool> vb = vbSieve(65537);
@@ -41,7 +43,7 @@ TEST(Prime16, LazyBuildMatchesSieveAndRebuildIsIdentical) {
   const std::vector<uint32_t> vTable(ulPrime16, ulPrime16 + 6545);
   EXPECT_EQ(vTable, vPrimes);
 
-  vBuildPrime16();
+  quorvel::vRefillPrime16();
   EXPECT_EQ(std::vector<uint32_t>(ulPrime16, ulPrime16 + 6545), vTable);
 }
 

@@ -2,17 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "sieve.h"
-#include "sieve/sieve_window.h"
+#include "sieve/sieve_seam.h"
 
 namespace {
 
 // The prime table up to 65537 and one prime beyond, enough for any segment
 // below 2^32.
-std::vector<uint32_t> FullTable() {
+std::vector<uint32_t> vecUlFullTable() {
   std::vector<uint32_t> table(6600);
   uint32_t ulN = 0, ulMax = 65539;
   vGenPrimesDiv(table.data(), &ulN, &ulMax);
@@ -22,7 +23,7 @@ std::vector<uint32_t> FullTable() {
 
 // Oracle: striking the whole segment prime by prime, each prime from its
 // first odd multiple not below ulLB, except the prime itself.
-std::vector<unsigned char> ReferenceSieve(uint32_t ulLB, uint32_t ulUB,
+std::vector<unsigned char> vecUchReferenceSieve(uint32_t ulLB, uint32_t ulUB,
                                           const std::vector<uint32_t>& table) {
   std::vector<unsigned char> s((ulUB - ulLB) / 2 + 1, 1);
   const uint64_t ullRoot = static_cast<uint64_t>(std::sqrt(ulUB + 0.5L));
@@ -122,7 +123,7 @@ TEST(SieveDeathTest, TerminatorIsFatalEvenWhenThePrimesSufficed) {
 // the sieving primes and far above them, across many cache blocks and
 // periods of the pre-sieve pattern, and up to the top of 32 bits.
 TEST(Sieve, AgreesWithWholeSegmentStriking) {
-  const std::vector<uint32_t> table = FullTable();
+  const std::vector<uint32_t> table = vecUlFullTable();
   struct Seg { uint32_t lb, ub; };
   std::vector<Seg> segs = {
       {3, 289}, {3, 287}, {17, 1000}, {19, 400}, {3, 2000001}, {3, 5000001},
@@ -131,7 +132,9 @@ TEST(Sieve, AgreesWithWholeSegmentStriking) {
       {4294967291u, 4294967291u}, {4294967293u, 4294967295u},
       {65521u * 65521u - 500, 65521u * 65521u + 500},
   };
-  const uint64_t ullSeed = 65537;
+  // A failure names its seed; QUORVEL_TEST_SEED replays or varies it.
+  const char* szSeed = std::getenv("QUORVEL_TEST_SEED");
+  const uint64_t ullSeed = szSeed != nullptr ? std::strtoull(szSeed, nullptr, 0) : 65537;
   std::mt19937_64 rng(ullSeed);
   for (int i = 0; i < 40; ++i) {
     const uint32_t lb = static_cast<uint32_t>(rng() >> (32 + rng() % 32));
@@ -144,7 +147,7 @@ TEST(Sieve, AgreesWithWholeSegmentStriking) {
     s.assign((ulUB - ulLB) / 2 + 2, 7);
     vSieve(s.data(), &ulLB, &ulUB, table.data());
     if (ulUB < ulLB) continue;
-    const std::vector<unsigned char> want = ReferenceSieve(ulLB, ulUB, table);
+    const std::vector<unsigned char> want = vecUchReferenceSieve(ulLB, ulUB, table);
     ASSERT_EQ(std::vector<unsigned char>(s.begin(), s.begin() + want.size()), want)
         << seg.lb << ".." << seg.ub << " seed " << ullSeed;
     EXPECT_EQ(s[want.size()], 7) << "wrote past the segment";
@@ -154,7 +157,7 @@ TEST(Sieve, AgreesWithWholeSegmentStriking) {
 // A table whose first primes are not the pre-sieved ones still strikes
 // exactly its own entries: here 3 is missing, so multiples of 3 survive.
 TEST(Sieve, StrikesWithTheTableGiven) {
-  std::vector<uint32_t> table = FullTable();
+  std::vector<uint32_t> table = vecUlFullTable();
   table.erase(table.begin() + 2);
   uint32_t ulLB = 3, ulUB = 100001;
   std::vector<unsigned char> s((ulUB - ulLB) / 2 + 1);
@@ -162,28 +165,28 @@ TEST(Sieve, StrikesWithTheTableGiven) {
   EXPECT_EQ(s[(9 - 3) / 2], 1);
   EXPECT_EQ(s[(15 - 3) / 2], 0);
   EXPECT_EQ(s[(59049 - 3) / 2], 1);  // 3^10
-  EXPECT_EQ(std::vector<unsigned char>(s), ReferenceSieve(3, 100001, table));
+  EXPECT_EQ(std::vector<unsigned char>(s), vecUchReferenceSieve(3, 100001, table));
 }
 
 // Segments longer than a window are sieved window by window, each prime
 // carrying its next multiple over: whole windows, a window and one entry,
 // several windows and a piece, at the bottom and at the top of 32 bits.
 TEST(Sieve, WindowsGiveTheSameSieve) {
-  const std::vector<uint32_t> table = FullTable();
-  const uint32_t kulW = kulSieveWindow;
+  const std::vector<uint32_t> table = vecUlFullTable();
+  const uint32_t kW = quorvel::kSieveWindow;
   struct Seg { uint32_t lb, ub; };
   const Seg segs[] = {
-      {3, 3 + 2 * (kulW - 1)},
-      {3, 3 + 2 * kulW},
-      {1000001, 1000001 + 2 * (2 * kulW + 12345)},
-      {4294967295u - 2 * (2 * kulW + 777), 4294967295u},
+      {3, 3 + 2 * (kW - 1)},
+      {3, 3 + 2 * kW},
+      {1000001, 1000001 + 2 * (2 * kW + 12345)},
+      {4294967295u - 2 * (2 * kW + 777), 4294967295u},
   };
   std::vector<unsigned char> s;
   for (const Seg& seg : segs) {
     uint32_t ulLB = seg.lb, ulUB = seg.ub;
     s.assign((ulUB - ulLB) / 2 + 2, 7);
     vSieve(s.data(), &ulLB, &ulUB, table.data());
-    const std::vector<unsigned char> want = ReferenceSieve(ulLB, ulUB, table);
+    const std::vector<unsigned char> want = vecUchReferenceSieve(ulLB, ulUB, table);
     ASSERT_EQ(std::vector<unsigned char>(s.begin(), s.begin() + want.size()), want)
         << seg.lb << ".." << seg.ub;
     EXPECT_EQ(s[want.size()], 7) << "wrote past the segment";
@@ -195,16 +198,16 @@ TEST(Sieve, WindowsGiveTheSameSieve) {
 // with the pattern primes but without a prime of each striking level (101,
 // 1009 and 10007), near 2^32 where every level sieves.
 TEST(Sieve, WindowsStrikeWithTheTableGiven) {
-  const std::vector<uint32_t> full = FullTable();
-  const uint32_t ulUB0 = 4294967295u, ulLB0 = ulUB0 - 2 * (2 * kulSieveWindow + 999);
-  const std::vector<unsigned char> withAll = ReferenceSieve(ulLB0, ulUB0, full);
+  const std::vector<uint32_t> full = vecUlFullTable();
+  const uint32_t ulUB0 = 4294967295u, ulLB0 = ulUB0 - 2 * (2 * quorvel::kSieveWindow + 999);
+  const std::vector<unsigned char> withAll = vecUchReferenceSieve(ulLB0, ulUB0, full);
   for (uint32_t ulMissing : {3u, 101u, 1009u, 10007u}) {
     std::vector<uint32_t> table = full;
     table.erase(std::find(table.begin(), table.end(), ulMissing));
     uint32_t ulLB = ulLB0, ulUB = ulUB0;
     std::vector<unsigned char> s((ulUB - ulLB) / 2 + 1);
     vSieve(s.data(), &ulLB, &ulUB, table.data());
-    const std::vector<unsigned char> want = ReferenceSieve(ulLB0, ulUB0, table);
+    const std::vector<unsigned char> want = vecUchReferenceSieve(ulLB0, ulUB0, table);
     ASSERT_NE(want, withAll) << "the missing " << ulMissing << " changes nothing";
     ASSERT_EQ(s, want) << "without " << ulMissing;
   }

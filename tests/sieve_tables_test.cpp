@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "primality.h"
-#include "primality/small_primes.h"
 #include "sieve.h"
+#include "tests/test_mpz.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(GenPrimesDiv, SmallestTableExactly) {
 }
 
 TEST(GenPrimes16, FillsSharedTableAsItsLazyBuildDoes) {
-  vBuildPrime16();
+  iIsPrime32(7);  // the lazy build
   std::vector<uint32_t> lazy(ulPrime16, ulPrime16 + 6545);
 
   std::memset(ulPrime16, 0, sizeof ulPrime16);
@@ -111,7 +111,7 @@ TEST(GCD, Cases) {
 }
 
 TEST(GCD, AgreesWithStdGcd) {
-  const uint64_t ullSeed = 20090608;
+  const uint64_t ullSeed = ulTestSeed(20090608);
   std::mt19937_64 rng(ullSeed);
   for (int i = 0; i < 100000; ++i) {
     // Shared factors are the interesting case: multiply both by a common one.
@@ -150,7 +150,7 @@ TEST(Sqrt, SquaresAndNeighbours) {
 }
 
 TEST(Sqrt, RandomAgainstReference) {
-  const uint64_t ullSeed = 4294967291;
+  const uint64_t ullSeed = ulTestSeed(4294967291);
   std::mt19937_64 rng(ullSeed);
   for (int i = 0; i < 1000000; ++i) {
     const uint64_t n = rng() >> (rng() % 64);

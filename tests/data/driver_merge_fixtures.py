@@ -16,7 +16,9 @@
 # pi(x)), and 10^11 + 1 = 11 * 9090909091, so pi(10^11 + 1) = pi(10^11).
 # With libprimesieve installed, --check recounts them (a few seconds).
 # The expression bound nextprime(2^89) of the split tests is
-# gmpy2.next_prime(2**89), printed last.
+# gmpy2.next_prime(2**89), printed last; --huge lists the odd N in
+# [10^5000, 10^5000 + 99] that pass the strong base-2 test (none, so that
+# interval holds no prime: Pix=0 in the merge of its parts; half a minute).
 import ctypes
 import ctypes.util
 import os
@@ -67,6 +69,10 @@ def check_published():
 if __name__ == "__main__":
     if sys.argv[1:] == ["--check"]:
         check_published()
+        sys.exit()
+    if sys.argv[1:] == ["--huge"]:
+        low = mpz(10) ** 5000
+        print([k for k in range(1, 100, 2) if gmpy2.is_strong_prp(low + k, 2)])
         sys.exit()
     print("rows of [0, 10000]:")
     for n, v in counts(0, 10000)[2]:

@@ -1,0 +1,20 @@
+// python/survey.h - survey(lb, ub, threads, list): the program's scan from
+// Python, with its JSON summary as a dict.
+#ifndef QUORVEL_PYTHON_SURVEY_H
+#define QUORVEL_PYTHON_SURVEY_H
+
+#include <pybind11/pybind11.h>
+
+namespace quorvel {
+
+// Surveys [objLb, objUb] as the program does with --json, with iThreads
+// workers (1: the scan in one thread; 0: one per available core), and
+// returns the summary's JSON object as a dict; with bList also the list's
+// rows under "list", as tuples (n, fermat2, mr2, ls, sls, xsl3, bpsw,
+// sbpsw) of an int and seven bools.  The scan runs without the
+// interpreter's lock; Ctrl-C ends it with KeyboardInterrupt.
+pybind11::dict objSurvey(pybind11::handle objLb, pybind11::handle objUb, int iThreads, bool bList);
+
+}  // namespace quorvel
+
+#endif

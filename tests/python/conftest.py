@@ -1,0 +1,29 @@
+"""Shared fixtures of the Python module's tests.
+
+The module is imported from PYTHONPATH (ctest sets it to <build>/python).
+Random tests draw from one seed: QUORVEL_TEST_SEED, or a fixed default; the
+seed is shown in pytest's header and in every failure message of a random
+test.
+"""
+import os
+import pathlib
+import random
+
+import pytest
+
+DATA = pathlib.Path(__file__).resolve().parents[1] / "data"
+SEED = int(os.environ.get("QUORVEL_TEST_SEED", "20090608"))
+
+
+def pytest_report_header(config):
+    return "quorvel random seed: %d (set QUORVEL_TEST_SEED to change it)" % SEED
+
+
+@pytest.fixture
+def rng():
+    return random.Random(SEED)
+
+
+@pytest.fixture(scope="session")
+def data_dir():
+    return DATA
