@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,10 @@ void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
 constexpr unsigned char kUntouched = 0xA5;
 
 std::string strRoot;
+// The fuzzer's own PATH, put back after each call: the sanitizers look for
+// their symbolizer on it when they report.
+std::string strPathBefore;
+bool bPathBefore = false;
 
 void vPut(const std::string& sPath, const char* szText) {
   FILE* fp = std::fopen(sPath.c_str(), "w");
@@ -50,8 +55,7 @@ void vPut(const std::string& sPath, const char* szText) {
 
 // The tree, made once and kept for the whole run: bin/ and lib/ each hold a
 // file called data, share/data is a directory, fifo/data a FIFO, link/ links
-// to the others.  The current directory becomes the root, so relative PATH
-// entries and names resolve there too.
+// to the others.
 void vMakeTree() {
   char szTemplate[] = "/tmp/fuzz-xopen-XXXXXX";
   vCheck(mkdtemp(szTemplate) != nullptr);
@@ -68,15 +72,16 @@ void vMakeTree() {
   symlink("../share", (strRoot + "/link/share").c_str());
   symlink("missing", (strRoot + "/link/dangling").c_str());
   // A directory path longer than PATH_MAX in total, made step by step.
-  std::string sDeep = strRoot + "/deep";
-  vCheck(chdir(sDeep.c_str()) == 0);
+  const int fdBefore = open(".", O_RDONLY | O_DIRECTORY);
+  vCheck(fdBefore >= 0 && chdir((strRoot + "/deep").c_str()) == 0);
   const std::string sPart(200, 'd');
   for (int i = 0; i < 24; ++i) {
     mkdir(sPart.c_str(), 0755);
     vCheck(chdir(sPart.c_str()) == 0);
   }
   vPut("data", "deep data\n");
-  vCheck(chdir(strRoot.c_str()) == 0);
+  vCheck(fchdir(fdBefore) == 0);
+  close(fdBefore);
 }
 
 // Texts that begin with '/' are taken below the root: each PATH entry, and
@@ -99,7 +104,12 @@ std::string strPathInside(const std::string& sPath) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (strRoot.empty()) vMakeTree();
+  if (strRoot.empty()) {
+    const char* szPath = std::getenv("PATH");
+    bPathBefore = szPath != nullptr;
+    if (szPath) strPathBefore = szPath;
+    vMakeTree();
+  }
   if (size < 3) return 0;
   const bool bSized = data[0] & 1;
   const bool bUnset = data[0] & 2;
@@ -127,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* szFound = static_cast<char*>(std::malloc(nFound ? nFound : 1));
   if (nFound) std::memcpy(szFound, block.data(), nFound);
 
+  // Relative PATH entries and names resolve inside the tree too; the
+  // fuzzer's own directory is put back after the call.
+  const int fdBefore = open(".", O_RDONLY | O_DIRECTORY);
+  vCheck(fdBefore >= 0 && chdir(strRoot.c_str()) == 0);
   FILE* fp = reinterpret_cast<FILE*>(&block);  // a value the call must replace
   const int iOpened = bSized ? __iXOpenN(&fp, szFound, nFound, sName.c_str(), szMode)
                              : __iXOpen(&fp, szFound, sName.c_str(), szMode);
@@ -155,5 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::free(szFound);
+  vCheck(fchdir(fdBefore) == 0);
+  close(fdBefore);
+  if (bPathBefore) {
+    setenv("PATH", strPathBefore.c_str(), 1);
+  } else {
+    unsetenv("PATH");
+  }
   return 0;
 }
