@@ -38,6 +38,33 @@ const char* const kTestKeys[kTests] = {"fermat2", "mr2", "ls", "sls", "xsl3", "b
 // older layout, is refused rather than misread.
 const char kCheckpointFormat[] = "quorvel checkpoint 1";
 
+// A checkpoint nests four deep (the object, its decades, a decade, its
+// tallies).  Writing out or comparing a parsed text recurses once per level,
+// so a file nested thousands deep would overflow the stack: it is damaged.
+constexpr int kMaxCheckpointDepth = 16;
+
+bool bShallowJson(const std::string& str) {
+  int iDepth = 0;
+  bool bInString = false;
+  for (size_t i = 0; i < str.size(); ++i) {
+    const char ch = str[i];
+    if (bInString) {
+      if (ch == '\\') {
+        ++i;
+      } else if (ch == '"') {
+        bInString = false;
+      }
+    } else if (ch == '"') {
+      bInString = true;
+    } else if (ch == '[' || ch == '{') {
+      if (++iDepth > kMaxCheckpointDepth) return false;
+    } else if (ch == ']' || ch == '}') {
+      --iDepth;
+    }
+  }
+  return true;
+}
+
 std::string strDecimal(const mpz_t mpz) {
   std::string str(mpz_sizeinbase(mpz, 10) + 2, '\0');
   mpz_get_str(&str[0], 10, mpz);
@@ -229,7 +256,8 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
   ss << in.rdbuf();
   const std::string strDamaged = std::string("The checkpoint file ") + szPath +
                                  " is damaged or not a checkpoint of quorvel; it is left as it is.";
-  Json j = Json::parse(ss.str(), nullptr, false);
+  const std::string strText = ss.str();
+  Json j = bShallowJson(strText) ? Json::parse(strText, nullptr, false) : Json(Json::value_t::discarded);
   if (j.is_discarded() || !j.is_object() || !j.contains("check") || !j["check"].is_string() ||
       !j.contains("format") || j["format"] != kCheckpointFormat) {
     strMessage = strDamaged;

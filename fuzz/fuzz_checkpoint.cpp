@@ -47,9 +47,22 @@ uint32_t ulCrc32(const std::string& str) {
   return ulCrc ^ 0xFFFFFFFFu;
 }
 
+// Whether the text nests at most 64 deep: signing a deeper one would
+// overflow the target's own stack (the reader refuses such a file).
+bool bShallow(const std::string& str) {
+  int iDepth = 0;
+  for (char ch : str) {
+    if (ch == '[' || ch == '{') ++iDepth;
+    if (iDepth > 64) return false;
+    if (ch == ']' || ch == '}') --iDepth;
+  }
+  return true;
+}
+
 // The text with its check value recomputed, or the text itself when it is
 // not a JSON object.
 std::string strSigned(const std::string& strText) {
+  if (!bShallow(strText)) return strText;
   nlohmann::json j = nlohmann::json::parse(strText, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return strText;
   j.erase("check");
