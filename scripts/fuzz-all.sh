@@ -29,6 +29,9 @@ PLAIN=$(realpath -m "${QUORVEL_BUILD:-build}")
 STAMP=$(date -u +%Y%m%dT%H%M%SZ)
 OUT=$(realpath -m "${FUZZ_OUT:-$BUILD/runs/$STAMP}")
 DOC=docs/reliability.md
+# The commit the targets are built from, taken before the long runs.
+COMMIT=$(git rev-parse --short HEAD)
+[ -n "$(git status --porcelain -- ':!docs/reliability.md')" ] && COMMIT="$COMMIT with local changes"
 
 # Targets whose inputs may ask for unbounded work, and their extra flags.
 fork_flags() {
@@ -130,13 +133,11 @@ done
 
 machine="$(nproc)-core $(sed -nE 's/^model name\s*:\s*//p' /proc/cpuinfo | head -1)"
 compiler=$(clang --version | head -1)
-commit=$(git rev-parse --short HEAD)
-[ -n "$(git status --porcelain -- ':!docs/reliability.md')" ] && commit="$commit with local changes"
 block=$(mktemp)
 {
   echo "<!-- fuzz-figures:begin (written by scripts/fuzz-all.sh; edits are lost) -->"
   echo "Figures of \`scripts/fuzz-all.sh $SECONDS_EACH $JOBS\`, run $(date -u '+%d %B %Y, %H:%M UTC')"
-  echo "at commit $commit on a $machine shared with other work; $compiler,"
+  echo "at commit $COMMIT on a $machine shared with other work; $compiler,"
   echo "ASan+UBSan, RelWithDebInfo; each target for $SECONDS_EACH s, $JOBS at once, with"
   echo "\`-timeout=10 -rss_limit_mb=4096\`. Coverage is libFuzzer's final \`cov\`"
   echo "(edges) / \`ft\` (features); for the merge harness the lines of"

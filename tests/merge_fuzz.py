@@ -421,6 +421,17 @@ REGRESSIONS = [
      edit_json(PART1_JSON, lambda j: j["decades"].append("1000")), ["--json=out.json", "plan"], 1),
     ("json_decade_with_a_foreign_key_is_refused", "small",
      edit_json(PART1_JSON, lambda j: j["decades"][0].update(extra=1)), ["--json=out.json", "plan"], 1),
+    ("json_nested_past_the_stack_is_refused", "small",
+     edit(PART1_JSON, lambda d: d.replace(b'"decades": [', b'"decades": [' + b"[" * 100000, 1)
+          .replace(b"]\n}", b"]" * 100000 + b"]\n}")), ["--json=out.json", "plan"], 1),
+    ("plan_json_nested_past_the_stack_is_passed_over", "small",
+     edit("quorvel-parts/plan.json", lambda d: b"[" * 100000 + b"]" * 100000),
+     ["--list=out.list", "plan"], 0),
+    ("checkpoint_nested_past_the_stack_is_passed_over", "small",
+     lambda folder: [os.remove(os.path.join(folder, "quorvel-parts/part-0002.out")),
+                     edit("quorvel-parts/part-0002.checkpoint",
+                          lambda d: b"[" * 100000 + b"]" * 100000)(folder)],
+     ["--status", "plan"], 2),
     ("summary_time_beyond_28_digits_merges_exactly", "small",
      edit("quorvel-parts/part-0003.out", big_time), ["plan"], 0),
 ]
