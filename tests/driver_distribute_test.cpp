@@ -21,13 +21,6 @@ using qvtest::vWrite;
 
 class DriverDistribute : public qvtest::ScriptTest {
  protected:
-  // quorvel-split with the test's program and folder "parts".
-  Shell split(const std::string& szParts, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
-                                      "--out", "parts", szParts};
-    words.insert(words.end(), args.begin(), args.end());
-    return run(szQuoted(words));
-  }
 
   // Splits into the file "plan" and runs its lines one after the other.
   void splitAndRun(const std::string& szParts, const std::vector<std::string>& args) {

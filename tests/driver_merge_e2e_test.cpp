@@ -22,13 +22,6 @@ using qvtest::vWrite;
 
 class DriverMergeEndToEnd : public qvtest::ScriptTest {
  protected:
-  // quorvel-split with the test's program and folder "parts".
-  Shell split(const std::string& szParts, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
-                                      "--out", "parts", szParts};
-    words.insert(words.end(), args.begin(), args.end());
-    return run(szQuoted(words));
-  }
 
   // One run of the whole with --list and --json, its files renamed to
   // one.list and one.json so that a merge can write all.list and all.json
