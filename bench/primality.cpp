@@ -208,11 +208,11 @@ class Collector : public benchmark::ConsoleReporter {
   }
 };
 
-void vRegisterPool(const std::string& szKind, unsigned ulBits, Pool* pPool,
-                   const std::string& szOnly = "") {
+void vRegisterPool(const std::string& strKind, unsigned ulBits, Pool* pPool,
+                   const std::string& strOnly = "") {
   for (const auto& t : vTests()) {
-    if (!szOnly.empty() && t.first != szOnly) continue;
-    const std::string szName = t.first + "/" + szKind + "/" + std::to_string(ulBits);
+    if (!strOnly.empty() && t.first != strOnly) continue;
+    const std::string szName = t.first + "/" + strKind + "/" + std::to_string(ulBits);
     const Test fn = t.second;
     benchmark::RegisterBenchmark(szName.c_str(), [pPool, fn](benchmark::State& st) {
       size_t i = 0;
@@ -328,15 +328,15 @@ int main(int argc, char** argv) {
   std::printf("\n|---|---:|---:|");
   for (size_t i = 0; i < vCols.size(); ++i) std::printf("---:|");
   std::printf("\n");
-  for (const char* szKind : {"odd", "prime"}) {
+  for (const char* strKind : {"odd", "prime"}) {
     for (unsigned ulBits : aulSizes) {
-      const std::string szSuffix = std::string("/") + szKind + "/" + std::to_string(ulBits);
-      const double lfPowm = pfTime("powm" + szSuffix);
+      const std::string strSuffix = std::string("/") + strKind + "/" + std::to_string(ulBits);
+      const double lfPowm = pfTime("powm" + strSuffix);
       if (lfPowm <= 0) continue;
-      std::printf("| %s | %u | %.2f |", std::string(szKind) == "odd" ? "random odd" : "prime",
+      std::printf("| %s | %u | %.2f |", std::string(strKind) == "odd" ? "random odd" : "prime",
                   ulBits, lfPowm);
       for (const auto& c : vCols) {
-        const double lf = pfTime(c + szSuffix);
+        const double lf = pfTime(c + strSuffix);
         if (lf < 0)
           std::printf(" - |");
         else
@@ -351,16 +351,16 @@ int main(int argc, char** argv) {
   std::printf("| bits | LS | SLS | XSL3 | LS plain | SLS plain | XSL3 plain | GMP strong Lucas |\n");
   std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (unsigned ulBits : aulSizes) {
-    const std::string szBits = std::to_string(ulBits);
-    const double lfPowm = pfTime("powm/prime/" + szBits);
+    const std::string strBits = std::to_string(ulBits);
+    const double lfPowm = pfTime("powm/prime/" + strBits);
     if (lfPowm <= 0) continue;
     std::printf("| %u |", ulBits);
     for (const char* szTest : {"LS", "SLS", "XSL3", "LS plain", "SLS plain", "XSL3 plain"}) {
-      const double lf = pfTime(std::string(szTest) + "/prime/" + szBits);
+      const double lf = pfTime(std::string(szTest) + "/prime/" + strBits);
       std::printf(lf < 0 ? " - |" : " %.2f |", lf / lfPowm);
     }
-    const double lfPrime = pfTime("MPZ1/prime/" + szBits);
-    const double lfSemi = pfTime("MPZ1/semiprime/" + szBits);
+    const double lfPrime = pfTime("MPZ1/prime/" + strBits);
+    const double lfSemi = pfTime("MPZ1/semiprime/" + strBits);
     if (lfPrime < 0 || lfSemi < 0)
       std::printf(" - |\n");
     else

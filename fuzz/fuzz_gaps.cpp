@@ -40,8 +40,8 @@ void vReadAll(const std::string& sData, bool bExtended) {
   char* szLine = szBuffer(0);
   char* szSplit = szBuffer(1);
   // Every call consumes at least one byte until the end is reported.
-  for (std::size_t ulCalls = 0;; ++ulCalls) {
-    vCheck(ulCalls <= sData.size() + 1);
+  for (std::size_t nCalls = 0;; ++nCalls) {
+    vCheck(nCalls <= sData.size() + 1);
     if (bExtended) {
       const int iCode = iGetGapRecExt(szLine, fp);
       vCheck(iCode == 0 || iCode == 1 || iCode == 6 || iCode == 9);

@@ -23,10 +23,10 @@ static_assert(ULONG_MAX >= UINT64_MAX, "unsigned long must hold 64 bits");
 
 uint64_t __mpz_get_ull(const mpz_t mpzN) {
   if (mpz_sgn(mpzN) < 0 || mpz_size(mpzN) > 1) {
-    std::string szN(mpz_sizeinbase(mpzN, 10) + 2, '\0');
-    mpz_get_str(&szN[0], 10, mpzN);
+    std::string strN(mpz_sizeinbase(mpzN, 10) + 2, '\0');
+    mpz_get_str(&strN[0], 10, mpzN);
     vFatal("\n\n ERROR: Domain error in __mpz_get_ull:\nmpz=%s\n\n",
-           szN.c_str());
+           strN.c_str());
   }
   return mpz_size(mpzN) == 0 ? 0 : mpz_getlimbn(mpzN, 0);
 }

@@ -121,13 +121,6 @@ void vIndexShiftRight(const LadderFrame& f, mp_bitcnt_t ulShift) {
   if (uBits) mpn_rshift(pE, pE, n1, uBits);
 }
 
-mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
-  while (n > 0 && pA[n - 1] == 0) --n;
-  if (n == 0) return 0;
-  return static_cast<mp_bitcnt_t>(n) * GMP_NUMB_BITS -
-         static_cast<mp_bitcnt_t>(__builtin_clzll(pA[n - 1]));
-}
-
 // (pX, pY) = (V_k, V_{k+1}) of (P, 1) for the index k in f.pE, from
 // (V_0, V_1) = (2, P).  The leading 1 bit gives (V_1, V_2) at once.  On a 1
 // bit the roles of the two terms swap: the second is squared and the first

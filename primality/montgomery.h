@@ -126,6 +126,15 @@ inline int iLimbsZero(const mp_limb_t* pA, mp_size_t n) {
   return 1;
 }
 
+// The bit length of the n-limb number at pA (0 for zero): the number of
+// steps of a left-to-right ladder or exponentiation over it.
+inline mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
+  while (n > 0 && pA[n - 1] == 0) --n;
+  if (n == 0) return 0;
+  return static_cast<mp_bitcnt_t>(n) * GMP_NUMB_BITS -
+         static_cast<mp_bitcnt_t>(__builtin_clzll(pA[n - 1]));
+}
+
 // ------------------------------------------------------- one limb, kLimbs 1
 
 // REDC of t < N 2^64.  With m = t * N^-1 mod 2^64 the low limbs of t and m N

@@ -51,13 +51,6 @@ void vFrameInit(PowerFrame* pF, const mpz_t mpzN, uint32_t ulBase) {
     vModMulLimb(pF->m, pF->pBase, pF->pOne, ulBase, pF->pTmp);
 }
 
-mp_bitcnt_t ulBitLength(const mp_limb_t* pA, mp_size_t n) {
-  while (n > 0 && pA[n - 1] == 0) --n;
-  if (n == 0) return 0;
-  return static_cast<mp_bitcnt_t>(n) * GMP_NUMB_BITS -
-         static_cast<mp_bitcnt_t>(__builtin_clzll(pA[n - 1]));
-}
-
 // pX = base^e for the exponent e >= 1 in pE, left to right: a squaring per
 // bit, and on a 1 bit a doubling (base 2) or a product by the base.  For one
 // and two limbs on local values, which stay in registers; the doubling is

@@ -25,10 +25,11 @@ SEED=${QUORVEL_BAD_INPUT_SEED:-20090608}
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 
-# Markdown cell: one line, pipes escaped, long digit runs shortened.
+# Markdown cell: one line, pipes escaped, long runs of letters and digits
+# shortened.
 cell() {
   tr '\n\r' '  ' | sed -E 's/\|/\\|/g; s/ +/ /g; s/^ //; s/ $//' |
-    sed -E 's/([0-9]{8})[0-9]{17,}([0-9]{4})/\1…\2/g'
+    sed -E 's/([[:alnum:]]{8})[[:alnum:]]{17,}([[:alnum:]]{4})/\1…\2/g'
 }
 row() { printf '| %s | %s |\n' "$1" "$2"; }
 
@@ -52,7 +53,9 @@ survey() {
   else
     what="summary \"$(head -1 "$T/out" | sed 's/T=[0-9.]* sec/T=… sec/' | cell)\""
   fi
-  [[ -n ${EXTRA:-} ]] && what="$what; $EXTRA"
+  # The probe reads bounds as the interval reader does; a refused argument
+  # never gets that far.
+  [[ -n ${EXTRA:-} && $status -eq 0 ]] && what="$what; $EXTRA"
   row "$desc" "status $status; $what"
 }
 interval() { "$P" interval "$@" 2>&1 | cell; }
@@ -106,6 +109,10 @@ EXTRA="reads as $(interval "$letters" 10)" survey "LB = 100,000 letters x, UB = 
 survey "\`inf\`" -- inf
 survey "\`nan 10\`" -- nan 10
 survey "\`10 -inf\`" -- 10 -inf
+survey "\`2^64 1000\` (an expression bound)" -- "2^64" 1000
+survey "\`1,000,000\`" -- 1,000,000
+survey "\`2^64 1/0\` (an evaluation error)" -- "2^64" "1/0"
+survey "\`--frobnicate 100\` (an unknown option)" -- --frobnicate 100
 survey "\`1e5000 10\` (overflows a long double)" -- 1e5000 10
 EXTRA="reads as $(interval 1e600 10)" survey "\`1e600 10\` (10^600 in floating notation)" -- 1e600 10
 EXTRA="reads as $(interval 1e-600 10)" survey "\`1e-600 10\`" -- 1e-600 10

@@ -230,8 +230,8 @@ TEST(DriverBattery, ReportEndsTheScanWithStatus0) {
   pfnFormVerdicts = vContradictReference;
   struct {
     std::vector<const char*> args;
-    std::string szProgress;  // the line drawn at offset 0, up to its time
-    std::string szErr;
+    std::string strProgress;  // the line drawn at offset 0, up to its time
+    std::string strErr;
   } const kCases[] = {
       {{"0", "9"}, "",
        "\r  \r\r 9 = 0 + 9 appears to be an mpz_spsp13 pseudoprime.\n"
@@ -249,13 +249,13 @@ TEST(DriverBattery, ReportEndsTheScanWithStatus0) {
       Scan scan = scanFresh(&in, c.args[0], iWorkers, out.fp, err.fp, lfSeconds2());
       EXPECT_EQ(iRunScan(&scan), 0);
       EXPECT_EQ(out.text(), "");
-      const std::string szErr = err.text();
-      ASSERT_GE(szErr.size(), c.szErr.size());
-      EXPECT_EQ(szErr.substr(0, c.szProgress.size()), c.szProgress);
-      EXPECT_EQ(szErr.substr(szErr.size() - c.szErr.size()), c.szErr)
+      const std::string strErr = err.text();
+      ASSERT_GE(strErr.size(), c.strErr.size());
+      EXPECT_EQ(strErr.substr(0, c.strProgress.size()), c.strProgress);
+      EXPECT_EQ(strErr.substr(strErr.size() - c.strErr.size()), c.strErr)
           << c.args[0] << " with " << iWorkers;
-      if (c.szProgress.empty()) {
-        EXPECT_EQ(szErr, c.szErr);
+      if (c.strProgress.empty()) {
+        EXPECT_EQ(strErr, c.strErr);
       }
       vClearInterval(&in);
     }
@@ -353,11 +353,11 @@ TEST_F(DriverOutput, SummaryInBothModes) {
     MemStream out, err;
     vSummary(out.fp, err.fp, &iv.in, off.z, 16, &t, lfSeconds2() - 1.5);
     EXPECT_EQ(err.text(), kClear10);
-    std::string szOut = out.text();
-    size_t at = szOut.find("T=1.50");
+    std::string strOut = out.text();
+    size_t at = strOut.find("T=1.50");
     ASSERT_NE(at, std::string::npos);
-    if (szOut[at + 6] == '1') szOut[at + 6] = '0';  // the clock moved on
-    EXPECT_EQ(szOut,
+    if (strOut[at + 6] == '1') strOut[at + 6] = '0';  // the clock moved on
+    EXPECT_EQ(strOut,
               "\r LB=1000   UB=1100   Pix=16   T=1.500 sec\n"
               "\n ...Pseudoprimes detected:\n"
               "\n             Fermat (base 2): 245"

@@ -101,7 +101,7 @@ TEST(DriverCli, ScansExactlyTheOddNumbersOfTheInterval) {
   struct {
     std::vector<std::string> args;
     unsigned ulLB, ulFirst, ulLast, ulPix;
-    std::string szHead;
+    std::string strHead;
   } const kCases[] = {
       {{"1000", "100", "2"}, 1000, 1001, 1099, 16, "\r LB=1000   UB=1100"},
       {{"100", "-50", "2"}, 50, 51, 99, 10, "\r LB=50   UB=100"},
@@ -109,7 +109,7 @@ TEST(DriverCli, ScansExactlyTheOddNumbersOfTheInterval) {
   for (const auto& c : kCases) {
     auto r = runQuorvel(c.args);
     EXPECT_EQ(r.iExit, 0);
-    EXPECT_EQ(maskTime(r.out), summary(c.szHead, c.ulPix));
+    EXPECT_EQ(maskTime(r.out), summary(c.strHead, c.ulPix));
     auto lines = progressLines(r.err);
     std::vector<std::pair<std::string, unsigned>> expected;
     unsigned ulPix = 0;
@@ -124,7 +124,7 @@ TEST(DriverCli, ScansExactlyTheOddNumbersOfTheInterval) {
 TEST(DriverCli, SmallIntervals) {
   struct {
     std::vector<std::string> args;
-    std::string szHead;
+    std::string strHead;
     unsigned ulPix;
   } const kCases[] = {
       {{"100"}, "\r LB=0   UB=100", 25},  // 3..99 and the prime 2
@@ -137,7 +137,7 @@ TEST(DriverCli, SmallIntervals) {
   for (const auto& c : kCases) {
     auto r = runQuorvel(c.args);
     EXPECT_EQ(r.iExit, 0) << c.args[0];
-    EXPECT_EQ(maskTime(r.out), summary(c.szHead, c.ulPix)) << c.args[0];
+    EXPECT_EQ(maskTime(r.out), summary(c.strHead, c.ulPix)) << c.args[0];
     // The offset is never a multiple of 10000 here: no progress line.
     EXPECT_EQ(r.err, "\n" + kClear) << c.args[0];
   }
@@ -186,7 +186,7 @@ TEST(DriverCli, FloatingBoundBeyondWorkingStringOfOldLayout) {
 TEST(DriverCli, BoundThatIsNotAFiniteNumberEndsWithStatus1) {
   struct {
     std::vector<std::string> args;
-    std::string szErr;
+    std::string strErr;
   } const kCases[] = {
       {{"inf"}, "\n ERROR: Argument 1 (\"inf\") does not read as a finite number.\n"},
       {{"nan", "10"}, "\n ERROR: Argument 1 (\"nan\") does not read as a finite number.\n"},
@@ -204,7 +204,7 @@ TEST(DriverCli, BoundThatIsNotAFiniteNumberEndsWithStatus1) {
   for (const auto& c : kCases) {
     auto r = runQuorvel(c.args);
     EXPECT_EQ(r.iExit, 1);
-    EXPECT_EQ(r.err, c.szErr);
+    EXPECT_EQ(r.err, c.strErr);
     EXPECT_EQ(r.out, "\n");  // the exit handler's newline still comes last
   }
 }

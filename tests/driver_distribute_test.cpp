@@ -21,17 +21,10 @@ using qvtest::vWrite;
 
 class DriverDistribute : public qvtest::ScriptTest {
  protected:
-  // quorvel-split with the test's program and folder "parts".
-  Shell split(const std::string& szParts, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
-                                      "--out", "parts", szParts};
-    words.insert(words.end(), args.begin(), args.end());
-    return run(szQuoted(words));
-  }
 
   // Splits into the file "plan" and runs its lines one after the other.
-  void splitAndRun(const std::string& szParts, const std::vector<std::string>& args) {
-    Shell s = split(szParts, args);
+  void splitAndRun(const std::string& strParts, const std::vector<std::string>& args) {
+    Shell s = split(strParts, args);
     ASSERT_EQ(s.iExit, 0) << s.err;
     vWrite(dir + "/plan", s.out);
     ASSERT_EQ(run("bash plan").iExit, 0);
@@ -58,7 +51,7 @@ std::vector<std::pair<long long, long long>> planBounds(const std::string& plan)
 TEST_F(DriverDistribute, SplitTilesTheIntervalQuorvelReads) {
   // Each whole interval is the one quorvel's own summary shows.
   struct {
-    const char* szParts;
+    const char* strParts;
     std::vector<std::string> args;
   } const kCases[] = {
       {"8", {"1000", "100"}},      // a length: 1000..1100
@@ -72,11 +65,11 @@ TEST_F(DriverDistribute, SplitTilesTheIntervalQuorvelReads) {
       {"3", {"+20", "010"}},       // 20 and octal 8: a length, 20..28
   };
   for (const auto& c : kCases) {
-    Shell s = split(c.szParts, c.args);
+    Shell s = split(c.strParts, c.args);
     ASSERT_EQ(s.iExit, 0) << c.args[0] << ": " << s.err;
     auto parts = planBounds(s.out);
     ASSERT_FALSE(parts.empty());
-    EXPECT_LE(parts.size(), static_cast<size_t>(std::stoi(c.szParts)));
+    EXPECT_LE(parts.size(), static_cast<size_t>(std::stoi(c.strParts)));
     for (size_t i = 0; i < parts.size(); ++i) {
       EXPECT_LE(parts[i].first, parts[i].second) << c.args[0];
       if (i > 0) {
@@ -119,7 +112,7 @@ TEST_F(DriverDistribute, SplitRunMergeWithGnuParallel) {
     GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel): "
                     "split-run-merge with it is not tested";
   struct {
-    const char* szParts;
+    const char* strParts;
     std::vector<std::string> args;
   } const kCases[] = {
       {"8", {"0", "200000"}},
@@ -130,7 +123,7 @@ TEST_F(DriverDistribute, SplitRunMergeWithGnuParallel) {
       {"5", {"9999999999999990000", "20000"}},   // parts on both sides of 10^19
   };
   for (const auto& c : kCases) {
-    Shell s = split(c.szParts, c.args);
+    Shell s = split(c.strParts, c.args);
     ASSERT_EQ(s.iExit, 0) << s.err;
     vWrite(dir + "/plan", s.out);
     Shell p = run("parallel -j4 <plan");
@@ -148,18 +141,18 @@ TEST_F(DriverDistribute, SlurmTasksRunTheirLines) {
   Shell s = split("5", {"1e20", "20000"});
   ASSERT_EQ(s.iExit, 0);
   vWrite(dir + "/plan", s.out);
-  const std::string szTask = szQuoted({"bash", kScripts + "/quorvel-slurm.sh", "plan"});
+  const std::string strTask = szQuoted({"bash", kScripts + "/quorvel-slurm.sh", "plan"});
   for (int i = 1; i <= 5; ++i)
     ASSERT_EQ(run("SLURM_ARRAY_TASK_ID=" + std::to_string(i) + " SLURM_CPUS_PER_TASK=2 " +
-                  szTask).iExit, 0);
+                  strTask).iExit, 0);
   Shell m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(maskTime(m.out), maskTime(qvtest::runQuorvel({"1e20", "20000"}).out));
   // Outside a job array, or past the plan's end.
-  Shell e = run("unset SLURM_ARRAY_TASK_ID; " + szTask);
+  Shell e = run("unset SLURM_ARRAY_TASK_ID; " + strTask);
   EXPECT_NE(e.iExit, 0);
   EXPECT_NE(e.err.find("SLURM_ARRAY_TASK_ID"), std::string::npos) << e.err;
-  e = run("SLURM_ARRAY_TASK_ID=6 " + szTask);
+  e = run("SLURM_ARRAY_TASK_ID=6 " + strTask);
   EXPECT_EQ(e.iExit, 1);
   EXPECT_NE(e.err.find("has no line 6"), std::string::npos) << e.err;
 }
@@ -197,33 +190,33 @@ TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
   // report would leave: standard output holds the lone newline, standard
   // error the progress lines and the report after its line clear.
   splitAndRun("3", {"0", "3000"});
-  const std::string szClear = qvtest::clearLine();
-  const std::string szReport2 =
-      szClear +
+  const std::string strClear = qvtest::clearLine();
+  const std::string strReport2 =
+      strClear +
       "\r 1009 = 1002 + 7 appears to be an mpz_spsp13 pseudoprime.\n"
       "  MPZ13=1  BPSW=1  SBPSW=1\n Fermat2=1  MR2=1  LS=1  SLS=1    XSL(3)=0";
-  const std::string szReport3 =
-      szClear +
+  const std::string strReport3 =
+      strClear +
       "\r 2047 = 2001 + 46 is a Baillie-PSW pseudoprime!!!\n"
       "  MPZ13=0  BPSW=1  SBPSW=0\n Fermat2=1  MR2=1  LS=1  SLS=0    XSL(3)=0\n"
       "\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.";
   vWrite(dir + "/parts/part-0002.out", "\n");
   vWrite(dir + "/parts/part-0002.err",
-         "\n" + szClear + "\r LB=1002   UB=1002   Pix=0   T=0.001 sec" + szReport2);
+         "\n" + strClear + "\r LB=1002   UB=1002   Pix=0   T=0.001 sec" + strReport2);
   vWrite(dir + "/parts/part-0003.out", "\n");
-  vWrite(dir + "/parts/part-0003.err", "\n" + szReport3);
+  vWrite(dir + "/parts/part-0003.err", "\n" + strReport3);
   Shell m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(m.out, "\n");
-  EXPECT_EQ(m.err, "\n" + szReport2);
+  EXPECT_EQ(m.err, "\n" + strReport2);
   // Run 3's report alone, also in a narrow console.
   ASSERT_EQ(run("bash plan").iExit, 0);
-  const std::string szNarrow = "\r\r" + szReport3.substr(szClear.size());
+  const std::string strNarrow = "\r\r" + strReport3.substr(strClear.size());
   vWrite(dir + "/parts/part-0003.out", "\n");
-  vWrite(dir + "/parts/part-0003.err", "\n" + szNarrow);
+  vWrite(dir + "/parts/part-0003.err", "\n" + strNarrow);
   m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
-  EXPECT_EQ(m.err, "\n" + szNarrow);
+  EXPECT_EQ(m.err, "\n" + strNarrow);
   // A report with a missing run below it proves nothing.
   run("rm parts/part-0001.out");
   m = merge();

@@ -22,21 +22,14 @@ using qvtest::vWrite;
 
 class DriverMergeEndToEnd : public qvtest::ScriptTest {
  protected:
-  // quorvel-split with the test's program and folder "parts".
-  Shell split(const std::string& szParts, const std::vector<std::string>& args) {
-    std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
-                                      "--out", "parts", szParts};
-    words.insert(words.end(), args.begin(), args.end());
-    return run(szQuoted(words));
-  }
 
   // One run of the whole with --list and --json, its files renamed to
   // one.list and one.json so that a merge can write all.list and all.json
   // under the same names on its command line.
-  Shell oneRun(const std::vector<std::string>& args, const std::string& szThreads = "1") {
+  Shell oneRun(const std::vector<std::string>& args, const std::string& strThreads = "1") {
     std::vector<std::string> words = {QUORVEL_BIN, "--list=all.list", "--json=all.json"};
     words.insert(words.end(), args.begin(), args.end());
-    Shell r = run("QUORVEL_THREADS=" + szThreads + " " + szQuoted(words) +
+    Shell r = run("QUORVEL_THREADS=" + strThreads + " " + szQuoted(words) +
                   "; s=$?; mv all.list one.list; mv all.json one.json; exit $s");
     EXPECT_EQ(r.iExit, 0) << r.err;
     return r;
@@ -94,7 +87,7 @@ TEST_F(DriverMergeEndToEnd, SplitRunMergeListsAndJsonEqualOneRun) {
   struct {
     const char* szParts;
     std::vector<std::string> args;
-    const char* szThreads;  // QUORVEL_THREADS of the parts
+    const char* strThreads;  // QUORVEL_THREADS of the parts
   } const kCases[] = {
       {"7", {"0", "300000"}, "1"},     // the decades 10 ... 10^5 inside parts
       {"2", {"0", "199997"}, "1"},     // the second part starts at 10^5
@@ -102,7 +95,7 @@ TEST_F(DriverMergeEndToEnd, SplitRunMergeListsAndJsonEqualOneRun) {
       {"3", {"2047", "3277"}, "2"},    // both ends strong pseudoprimes
   };
   for (const auto& c : kCases) {
-    Shell one = oneRun(c.args, c.szThreads);
+    Shell one = oneRun(c.args, c.strThreads);
     std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
                                       "--out", "parts", "--list", "--json", "--checkpoint",
                                       c.szParts};
@@ -110,7 +103,7 @@ TEST_F(DriverMergeEndToEnd, SplitRunMergeListsAndJsonEqualOneRun) {
     Shell s = run(szQuoted(words));
     ASSERT_EQ(s.iExit, 0) << s.err;
     vWrite(dir + "/plan", s.out);
-    ASSERT_EQ(run(std::string("QUORVEL_THREADS=") + c.szThreads + " bash plan").iExit, 0);
+    ASSERT_EQ(run(std::string("QUORVEL_THREADS=") + c.strThreads + " bash plan").iExit, 0);
     vExpectMergeIsOneRun(one);
     run("rm -rf parts all.* one.*");
   }

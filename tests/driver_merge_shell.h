@@ -74,6 +74,14 @@ class ScriptTest : public ::testing::Test {
     return {WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1, szRead(o), szRead(e)};
   }
 
+  // quorvel-split with the test's program and folder "parts".
+  Shell split(const std::string& szParts, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
+                                      "--out", "parts", szParts};
+    words.insert(words.end(), args.begin(), args.end());
+    return run(szQuoted(words));
+  }
+
   // quorvel-merge with the options, on the file "plan".
   Shell merge(const std::vector<std::string>& options = {}) {
     std::vector<std::string> words = {kScripts + "/quorvel-merge"};

@@ -60,7 +60,7 @@ struct Part {
   long long llLB, llUB;
   uint64_t ullPix;
   Counts tallies;
-  const char* szSeconds;
+  const char* strSeconds;
   std::vector<Decade> decades;
 };
 
@@ -79,9 +79,9 @@ long long llCandidates(long long llLB, long long llUB) {
 
 // The summary quorvel writes on standard output, final newline included.
 std::string szSummary(long long llLB, long long llUB, uint64_t ullPix, const Counts& t,
-                      const std::string& szSeconds) {
+                      const std::string& strSeconds) {
   std::string s = "\r LB=" + std::to_string(llLB) + "   UB=" + std::to_string(llUB) +
-                  "   Pix=" + std::to_string(ullPix) + "   T=" + szSeconds + " sec\n" +
+                  "   Pix=" + std::to_string(ullPix) + "   T=" + strSeconds + " sec\n" +
                   "\n ...Pseudoprimes detected:\n";
   for (int i = 0; i < 7; ++i) {
     char sz[64];
@@ -146,7 +146,7 @@ json partJson(const std::vector<std::string>& identity, const Part& p) {
           {"tallies", tallies(p.tallies)},
           {"status", "complete"},
           {"counterexample", nullptr},
-          {"seconds", std::stod(p.szSeconds)},
+          {"seconds", std::stod(p.strSeconds)},
           {"threads", 1},
           {"decades", decades}};
 }
@@ -159,17 +159,17 @@ class DriverMerge : public qvtest::ScriptTest {
   }
 
   // The plan of the parts and each part's files, as its run leaves them;
-  // the survey quorvel-split was given is szArgs.
+  // the survey quorvel-split was given is strArgs.
   template <size_t N>
   void vWriteParts(const Part (&parts)[N], const std::vector<std::string>& options,
-                   const std::string& szArgs) {
+                   const std::string& strArgs) {
     std::string plan;
     for (size_t k = 0; k < N; ++k) {
       const int i = static_cast<int>(k) + 1;
       const Part& p = parts[k];
       plan += szPlanLine(i, p.llLB, p.llUB, options);
       const std::string name = dir + "/parts/part-000" + std::to_string(i);
-      vWrite(name + ".out", szSummary(p.llLB, p.llUB, p.ullPix, p.tallies, p.szSeconds));
+      vWrite(name + ".out", szSummary(p.llLB, p.llUB, p.ullPix, p.tallies, p.strSeconds));
       vWrite(name + ".err", "\n");
       vWrite(name + ".status", "0\n");
       if (!options.empty()) {
@@ -180,7 +180,7 @@ class DriverMerge : public qvtest::ScriptTest {
     }
     vWrite(dir + "/plan", plan);
     vWrite(dir + "/parts/plan.json",
-           json({{"program", "quorvel"}, {"options", json::array()}, {"arguments", json::array({szArgs})},
+           json({{"program", "quorvel"}, {"options", json::array()}, {"arguments", json::array({strArgs})},
                  {"lb", std::to_string(parts[0].llLB)}, {"ub", std::to_string(parts[N - 1].llUB)},
                  {"parts", N}}).dump(2));
   }
@@ -219,18 +219,18 @@ TEST_F(DriverMerge, BoundsOfThousandsOfDigits) {
   // [10^5000, 10^5000 + 99] in two parts, past the 4300 digits Python
   // converts by default.  No N there passes the strong base-2 test, so
   // Pix=0; the tallies are made up.
-  const std::string szLB = "1" + std::string(5000, '0');
+  const std::string strLB = "1" + std::string(5000, '0');
   Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--quorvel", "quorvel",
-                                  "--out", "parts", "2", szLB, "99"}));
+                                  "--out", "parts", "2", strLB, "99"}));
   ASSERT_EQ(s.iExit, 0) << s.err;
   const auto l = lines(s.out);
   ASSERT_EQ(l.size(), 2u);
-  EXPECT_NE(l[0].find(" " + szLB + " " + szLB.substr(0, 4999) + "49 >"), std::string::npos);
-  EXPECT_NE(l[1].find(" " + szLB.substr(0, 4999) + "50 " + szLB.substr(0, 4999) + "99 >"),
+  EXPECT_NE(l[0].find(" " + strLB + " " + strLB.substr(0, 4999) + "49 >"), std::string::npos);
+  EXPECT_NE(l[1].find(" " + strLB.substr(0, 4999) + "50 " + strLB.substr(0, 4999) + "99 >"),
             std::string::npos);
   vWrite(dir + "/plan", s.out);
-  auto summary = [](int iDN, const Counts& t, const char* szSeconds) {
-    std::string str = szSummary(0, 0, 0, t, szSeconds);
+  auto summary = [](int iDN, const Counts& t, const char* strSeconds) {
+    std::string str = szSummary(0, 0, 0, t, strSeconds);
     return "\r dN=" + std::to_string(iDN) + str.substr(str.find("   Pix="));
   };
   vWrite(dir + "/parts/part-0001.out", summary(50, {1, 0, 2, 0, 0, 0, 0}, "9.000"));

@@ -111,7 +111,7 @@ TEST(DriverOptions, NumbersThatLookLikeOptions) {
   // -<digit> and -.<digit> stay numbers; after "--" anything is an argument.
   struct {
     std::vector<std::string> args;
-    std::string szHead;
+    std::string strHead;
     unsigned ulPix;
   } const kCases[] = {
       {{"100", "-50"}, "\r LB=50   UB=100", 10},
@@ -122,13 +122,13 @@ TEST(DriverOptions, NumbersThatLookLikeOptions) {
   };
   for (const auto& c : kCases) {
     auto r = runQuorvel(c.args);
-    if (c.szHead.empty()) {
+    if (c.strHead.empty()) {
       EXPECT_EQ(r.iExit, 1);
       EXPECT_NE(r.err.find("Argument 1 (\"--quiet\") is neither"), std::string::npos);
       continue;
     }
     EXPECT_EQ(r.iExit, 0) << c.args.back();
-    EXPECT_EQ(maskTime(r.out), summary(c.szHead, c.ulPix)) << c.args.back();
+    EXPECT_EQ(maskTime(r.out), summary(c.strHead, c.ulPix)) << c.args.back();
   }
 }
 

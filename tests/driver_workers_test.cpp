@@ -66,8 +66,8 @@ TEST_F(DriverWorkers, SameOutputAsOneThread) {
   // M67 = 2^67 - 1 and M997 = 2^997 - 1 are composite base-2 strong
   // pseudoprimes (python3-gmpy2: is_prime(M) False, is_strong_prp(M, 2)
   // True, for p = 67 and 997); 2047 and 3277 are the two smallest.
-  const std::string szM67Below = szMersennePlus(67, -27);
-  const std::string szM997Below = szMersennePlus(997, -100);
+  const std::string strM67Below = szMersennePlus(67, -27);
+  const std::string strM997Below = szMersennePlus(997, -100);
   const std::vector<std::vector<std::string>> kArgs = {
       {"1000"},
       {"100", "-50", "2"},
@@ -80,9 +80,9 @@ TEST_F(DriverWorkers, SameOutputAsOneThread) {
       {"0", "100000"},
       {"1e20", "20000"},
       {"1e20", "3000", "3"},
-      {szM67Below, "100", "2"},  // dN mode, across M67
+      {strM67Below, "100", "2"},  // dN mode, across M67
       {"1e300", "100"},
-      {szM997Below, "120", "7"},  // across M997
+      {strM997Below, "120", "7"},  // across M997
   };
   for (const auto& args : kArgs) {
     auto one = qvtest::runQuorvel(args);
@@ -96,9 +96,9 @@ TEST_F(DriverWorkers, SameOutputAsOneThread) {
     }
   }
   // The pseudoprimes were there to be counted.
-  auto r = qvtest::runQuorvel({szM67Below, "100"}, {"QUORVEL_THREADS=3"});
+  auto r = qvtest::runQuorvel({strM67Below, "100"}, {"QUORVEL_THREADS=3"});
   EXPECT_NE(r.out.find("Miller-Rabin (base 2): 1\n"), std::string::npos);
-  r = qvtest::runQuorvel({szM997Below, "120"}, {"QUORVEL_THREADS=3"});
+  r = qvtest::runQuorvel({strM997Below, "120"}, {"QUORVEL_THREADS=3"});
   EXPECT_NE(r.out.find("Miller-Rabin (base 2): 1\n"), std::string::npos);
   r = qvtest::runQuorvel({"2000", "1400"}, {"QUORVEL_THREADS=3"});
   EXPECT_NE(r.out.find("Miller-Rabin (base 2): 2\n"), std::string::npos);

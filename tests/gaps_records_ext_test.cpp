@@ -16,9 +16,9 @@ namespace {
 const std::string s6 = "  1132* CFC Finder06       32.28    16  1693182318746371";
 const std::string s9 = "     1132* CFC Finder06       32.2825      16  1693182318746371";
 
-std::string sPatch(const std::string& sLine, std::size_t ulAt, const std::string& sField) {
+std::string sPatch(const std::string& sLine, std::size_t nAt, const std::string& sField) {
   std::string s = sLine;
-  s.replace(ulAt, sField.size(), sField);
+  s.replace(nAt, sField.size(), sField);
   return s;
 }
 
@@ -334,15 +334,15 @@ TEST(GapContExt, SplitPoints) {
 // reader, which never joins free-layout lines, could not read it back.
 TEST(GapContExt, FreeLayoutIsCopiedWhole) {
   GapBuffer bufSplit, bufRead;
-  for (const std::size_t ulLen : {241u, 1000u, 100000u}) {
-    const std::string sRecord = sLongRecord("2 1", ulLen);
+  for (const std::size_t nLen : {241u, 1000u, 100000u}) {
+    const std::string sRecord = sLongRecord("2 1", nLen);
     std::string sIn = sRecord + "\n";
     vGapContExt(bufSplit.sz(), sIn.data());
-    EXPECT_TRUE(bufSplit.s() == sRecord) << ulLen;
+    EXPECT_TRUE(bufSplit.s() == sRecord) << nLen;
     FILE* fp = fpText(bufSplit.s() + "\n");
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(iGetGapRecExt(bufRead.sz(), fp), 1);
-    EXPECT_TRUE(bufRead.s() == sRecord) << ulLen;
+    EXPECT_TRUE(bufRead.s() == sRecord) << nLen;
     std::fclose(fp);
   }
 }
@@ -350,17 +350,17 @@ TEST(GapContExt, FreeLayoutIsCopiedWhole) {
 TEST(GapContExt, RoundTripThroughReader) {
   GapBuffer bufSplit, bufRead;
   for (const std::string* psHead : {&s6, &s9}) {
-    const std::size_t ulPrefix = psHead == &s9 ? 47 : 40;
+    const std::size_t nPrefix = psHead == &s9 ? 47 : 40;
     const int iCode = psHead == &s9 ? 9 : 6;
-    for (const std::size_t ulLen : {241u, 440u, 441u, 640u, 1000u, 100000u}) {
-      const std::string sRecord = sLongRecord(psHead->substr(0, ulPrefix), ulLen);
+    for (const std::size_t nLen : {241u, 440u, 441u, 640u, 1000u, 100000u}) {
+      const std::string sRecord = sLongRecord(psHead->substr(0, nPrefix), nLen);
       std::string sIn = sRecord;
       vGapContExt(bufSplit.sz(), sIn.data());
       FILE* fp = fpText("# header\n" + bufSplit.s() + "\n2 3\n");
       ASSERT_NE(fp, nullptr);
       EXPECT_EQ(iGetGapRecExt(bufRead.sz(), fp), 0);
-      EXPECT_EQ(iGetGapRecExt(bufRead.sz(), fp), iCode) << ulLen;
-      EXPECT_TRUE(bufRead.s() == sRecord) << iCode << " " << ulLen;
+      EXPECT_EQ(iGetGapRecExt(bufRead.sz(), fp), iCode) << nLen;
+      EXPECT_TRUE(bufRead.s() == sRecord) << iCode << " " << nLen;
       EXPECT_EQ(iGetGapRecExt(bufRead.sz(), fp), 1);
       EXPECT_EQ(bufRead.s(), "2 3");
       std::fclose(fp);
@@ -372,8 +372,8 @@ TEST(GapContExt, RoundTripThroughReader) {
 TEST(GapContExt, OverlongRecordIsCut) {
   GapBuffer bufSplit, bufRead;
   for (const std::string* psHead : {&s6, &s9}) {
-    const std::size_t ulPrefix = psHead == &s9 ? 47 : 40;
-    const std::string sRecord = sLongRecord(psHead->substr(0, ulPrefix), GAP_LINE_MAX + 400000);
+    const std::size_t nPrefix = psHead == &s9 ? 47 : 40;
+    const std::string sRecord = sLongRecord(psHead->substr(0, nPrefix), GAP_LINE_MAX + 400000);
     std::string sIn = sRecord;
     vGapContExt(bufSplit.sz(), sIn.data());
     EXPECT_TRUE(bufSplit.bGuardIntact());

@@ -13,9 +13,9 @@ namespace {
 // record: gap 0-6, flags 8-10, finder 12-19, merit 21-31, digits 32-37.
 const std::string sBase = "   1132 CFC Finder06     32.2825    16  1693182318746371";
 
-std::string sPatch(std::size_t ulAt, const std::string& sField) {
+std::string sPatch(std::size_t nAt, const std::string& sField) {
   std::string s = sBase;
-  s.replace(ulAt, sField.size(), sField);
+  s.replace(nAt, sField.size(), sField);
   return s;
 }
 
@@ -276,20 +276,20 @@ TEST(GapCont, SplitsAfter240Characters) {
 
 TEST(GapCont, RoundTripThroughReader) {
   GapBuffer bufSplit, bufRead;
-  for (const std::size_t ulLen : {241u, 440u, 441u, 640u, 1000u, 100000u}) {
-    const std::string sRecord = sLongRecord(sBase.substr(0, 40), ulLen);
+  for (const std::size_t nLen : {241u, 440u, 441u, 640u, 1000u, 100000u}) {
+    const std::string sRecord = sLongRecord(sBase.substr(0, 40), nLen);
     std::string sIn = sRecord;
     vGapCont(bufSplit.sz(), sIn.data());
     const std::string sSplit = bufSplit.s();
-    std::size_t ulLongest = 0, ulStart = 0;
+    std::size_t nLongest = 0, ulStart = 0;
     for (std::size_t ul; (ul = sSplit.find('\n', ulStart)) != std::string::npos; ulStart = ul + 1)
-      ulLongest = std::max(ulLongest, ul - ulStart);
-    EXPECT_EQ(ulLongest, 241u) << ulLen;  // 240 characters and the marker
+      nLongest = std::max(nLongest, ul - ulStart);
+    EXPECT_EQ(nLongest, 241u) << nLen;  // 240 characters and the marker
     FILE* fp = fpText("# header\n" + sSplit + "\n" + sBase + "\n");
     ASSERT_NE(fp, nullptr);
     EXPECT_EQ(iGetGapRec(bufRead.sz(), fp), 0);
     EXPECT_EQ(iGetGapRec(bufRead.sz(), fp), 1);
-    EXPECT_TRUE(bufRead.s() == sRecord) << ulLen;
+    EXPECT_TRUE(bufRead.s() == sRecord) << nLen;
     EXPECT_EQ(iGetGapRec(bufRead.sz(), fp), 1);
     EXPECT_EQ(bufRead.s(), sBase);
     EXPECT_EQ(iGetGapRec(bufRead.sz(), fp), -1);

@@ -84,9 +84,9 @@ TEST(MpzUllDeathTest, OutsideTheDomainIsFatalWithTheNumber) {
                          "340282366920938463463374607431768211456"};
   for (const char* sz : texts) {
     Mpz n(sz);
-    const std::string szExpected =
+    const std::string strExpected =
         std::string("^\n\n ERROR: Domain error in __mpz_get_ull:\nmpz=") + sz + "\n\n$";
-    EXPECT_EXIT(__mpz_get_ull(n.z), ::testing::ExitedWithCode(1), szExpected);
+    EXPECT_EXIT(__mpz_get_ull(n.z), ::testing::ExitedWithCode(1), strExpected);
   }
 }
 
@@ -204,23 +204,23 @@ TEST(MpzCmpLd, InfinitiesAndNaNs) {
 
 TEST(MpzExpPow, RoundedToTheNearestInteger) {
   Mpz n;
-  struct ExpCase { long double x; const char* szExpected; };
+  struct ExpCase { long double x; const char* strExpected; };
   // e^10 = 22026.4657948067165169579... (mpmath: exp(10))
   const ExpCase exps[] = {{0, "1"}, {-1, "0"}, {1, "3"}, {10, "22026"}, {-20000, "0"}};
   for (const ExpCase& c : exps) {
     SCOPED_TRACE(static_cast<double>(c.x));
     __mpz_expl(n.z, c.x);
-    EXPECT_EQ(n.str(), c.szExpected);
+    EXPECT_EQ(n.str(), c.strExpected);
   }
-  struct PowCase { long double b, y; const char* szExpected; };
+  struct PowCase { long double b, y; const char* strExpected; };
   const PowCase pows[] = {{10, 3, "1000"},
                           {2, 0.5L, "1"},
                           {2, 64, "18446744073709551616"},
                           {0.5L, 3, "0"}};
   for (const PowCase& c : pows) {
-    SCOPED_TRACE(c.szExpected);
+    SCOPED_TRACE(c.strExpected);
     __mpz_powl(n.z, c.b, c.y);
-    EXPECT_EQ(n.str(), c.szExpected);
+    EXPECT_EQ(n.str(), c.strExpected);
   }
 }
 
@@ -246,10 +246,10 @@ TEST(MpzExpPow, LargestFiniteResultsConvert) {
   // 10^4900 are finite; 21 significant digits survive.
   Mpz n;
   __mpz_expl(n.z, 11356);
-  const std::string szE = n.str();
-  EXPECT_EQ(szE.size(), 4932u);
+  const std::string strE = n.str();
+  EXPECT_EQ(strE.size(), 4932u);
   // x log2 e carries a relative error near 2^-64, magnified by x in e^x.
-  EXPECT_EQ(szE.substr(0, 12), "704914579998");
+  EXPECT_EQ(strE.substr(0, 12), "704914579998");
   __mpz_powl(n.z, 10, 4900);
   Mpz ten;
   mpz_ui_pow_ui(ten.z, 10, 4900);

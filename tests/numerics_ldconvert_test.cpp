@@ -173,10 +173,10 @@ TEST(MpzSetLd, KeepsAtMost21SignificantDigits) {
   }
   // The largest long double: its 21 leading digits, then zeros, 4933 in all.
   __mpz_set_ld(mpz, LDBL_MAX);
-  const std::string szMax = szOfMpz(mpz);
-  EXPECT_EQ(szMax.size(), 4933u);
-  EXPECT_EQ(szMax.substr(0, 21), "118973149535723176502");
-  EXPECT_EQ(szMax.find_first_not_of('0', 21), std::string::npos);
+  const std::string strMax = szOfMpz(mpz);
+  EXPECT_EQ(strMax.size(), 4933u);
+  EXPECT_EQ(strMax.substr(0, 21), "118973149535723176502");
+  EXPECT_EQ(strMax.find_first_not_of('0', 21), std::string::npos);
   mpz_clear(mpz);
 }
 

@@ -176,12 +176,12 @@ TEST(Strtold, OutsideTheNormalRangeAgreesWithTheRuntime) {
 
 TEST(Strtold, LongTextsAreReadWhole) {
   // 600 digits: a copy cut at 511 characters would read 10^89 times less.
-  std::string szLong;
-  for (int i = 0; i < 60; ++i) szLong += "1234567890";
+  std::string strLong;
+  for (int i = 0; i < 60; ++i) strLong += "1234567890";
   char* pchEnd = nullptr;
-  EXPECT_TRUE(bSameBits(___strtold(szLong.c_str(), &pchEnd),
-                        std::strtold(szLong.c_str(), nullptr)));
-  EXPECT_EQ(pchEnd - szLong.c_str(), 600);
+  EXPECT_TRUE(bSameBits(___strtold(strLong.c_str(), &pchEnd),
+                        std::strtold(strLong.c_str(), nullptr)));
+  EXPECT_EQ(pchEnd - strLong.c_str(), 600);
 
   // (2^64 + 1) * 2^-600 = (2^64 + 1) * 5^600 / 10^600: a midpoint with 600
   // decimals, whose last digit decides that it is a tie.
@@ -199,12 +199,12 @@ TEST(Strtold, LongTextsAreReadWhole) {
   mpz_clear(mpz);
   mpz_clear(mpz5);
   ASSERT_LE(szDigits.size(), 600u);
-  const std::string szTie =
+  const std::string strTie =
       "0." + std::string(600 - szDigits.size(), '0') + szDigits;
-  ASSERT_EQ(szTie.size(), 602u);
-  EXPECT_TRUE(bSameBits(___strtold(szTie.c_str(), &pchEnd),
+  ASSERT_EQ(strTie.size(), 602u);
+  EXPECT_TRUE(bSameBits(___strtold(strTie.c_str(), &pchEnd),
                         0x8000000000000001P-599L));
-  EXPECT_EQ(pchEnd - szTie.c_str(), 602);
+  EXPECT_EQ(pchEnd - strTie.c_str(), 602);
 
   // The working copy grown for the long texts serves short ones as before.
   EXPECT_EQ(___strtold("7", nullptr), 7);

@@ -60,7 +60,7 @@ struct MontFixture {
 
 // Checks every operation of arithmetic kLimbs on residues a, b.
 template <int kLimbs>
-void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& szWhere) {
+void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& strWhere) {
   const mp_size_t n = f.n;
   std::vector<mp_limb_t> vA(n), vB(n), vR(n);
   f.vSet(vA.data(), a);
@@ -72,26 +72,26 @@ void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& 
   mpz_mul(want.z, want.z, f.mpzRinv);
   mpz_mod(want.z, want.z, f.mpzN);
   f.vGet(got.z, vR.data());
-  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "mul " << szWhere;
+  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "mul " << strWhere;
 
   vMontSqr<kLimbs>(f.m, vR.data(), vA.data());
   mpz_mul(want.z, a, a);
   mpz_mul(want.z, want.z, f.mpzRinv);
   mpz_mod(want.z, want.z, f.mpzN);
   f.vGet(got.z, vR.data());
-  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "sqr " << szWhere;
+  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "sqr " << strWhere;
 
   vModAdd<kLimbs>(f.m, vR.data(), vA.data(), vB.data());
   mpz_add(want.z, a, b);
   mpz_mod(want.z, want.z, f.mpzN);
   f.vGet(got.z, vR.data());
-  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "add " << szWhere;
+  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "add " << strWhere;
 
   vModSub<kLimbs>(f.m, vR.data(), vA.data(), vB.data());
   mpz_sub(want.z, a, b);
   mpz_mod(want.z, want.z, f.mpzN);
   f.vGet(got.z, vR.data());
-  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "sub " << szWhere;
+  ASSERT_EQ(mpz_cmp(got.z, want.z), 0) << "sub " << strWhere;
 
   // The REDC loop of GMP's public functions, which runs when the linker
   // does not provide GMP's own.
@@ -104,9 +104,9 @@ void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& 
     mpz_mod(want.z, want.z, f.mpzN);
     f.vGet(got.z, vR.data());
     if (ulCarry) mpz_setbit(got.z, 64 * n);
-    ASSERT_TRUE(mpz_congruent_p(got.z, want.z, f.mpzN)) << "REDC loop " << szWhere;
+    ASSERT_TRUE(mpz_congruent_p(got.z, want.z, f.mpzN)) << "REDC loop " << strWhere;
     mpz_mul_2exp(want.z, f.mpzN, 1);
-    ASSERT_LT(mpz_cmp(got.z, want.z), 0) << "REDC loop below 2N " << szWhere;
+    ASSERT_LT(mpz_cmp(got.z, want.z), 0) << "REDC loop below 2N " << strWhere;
   }
 
   // In place, as the ladders use them.
@@ -114,14 +114,14 @@ void vCheckOps(MontFixture& f, const mpz_t a, const mpz_t b, const std::string& 
   vMontMul<kLimbs>(f.m, vR.data(), vR.data(), vB.data());
   std::vector<mp_limb_t> vR2(n);
   vMontMul<kLimbs>(f.m, vR2.data(), vA.data(), vB.data());
-  ASSERT_EQ(vR, vR2) << "mul in place " << szWhere;
+  ASSERT_EQ(vR, vR2) << "mul in place " << strWhere;
 }
 
 // The residues that stress carries: 0, 1, N - 1, N - 2, N/2 and random ones.
 void vCheckModulus(const mpz_t N, mp_size_t nLimbs, gmp_randstate_t rs) {
   MontFixture f(N, nLimbs);
   char* szN = mpz_get_str(nullptr, 16, N);
-  const std::string szWhere = "N=0x" + std::string(szN) + " limbs " + std::to_string(nLimbs);
+  const std::string strWhere = "N=0x" + std::string(szN) + " limbs " + std::to_string(nLimbs);
   free(szN);
 
   std::vector<Z*> vVals;
@@ -139,9 +139,9 @@ void vCheckModulus(const mpz_t N, mp_size_t nLimbs, gmp_randstate_t rs) {
   for (Z* a : vVals) {
     mpz_mod(a->z, a->z, N);
     for (Z* b : vVals) {
-      vCheckOps<0>(f, a->z, b->z, szWhere);
-      if (nLimbs == 1) vCheckOps<1>(f, a->z, b->z, szWhere);
-      if (nLimbs == 2) vCheckOps<2>(f, a->z, b->z, szWhere);
+      vCheckOps<0>(f, a->z, b->z, strWhere);
+      if (nLimbs == 1) vCheckOps<1>(f, a->z, b->z, strWhere);
+      if (nLimbs == 2) vCheckOps<2>(f, a->z, b->z, strWhere);
     }
   }
 
@@ -153,7 +153,7 @@ void vCheckModulus(const mpz_t N, mp_size_t nLimbs, gmp_randstate_t rs) {
   mpz_setbit(want.z, 64 * nLimbs);
   mpz_mod(want.z, want.z, N);
   f.vGet(got.z, vR.data());
-  EXPECT_EQ(mpz_cmp(got.z, want.z), 0) << "one " << szWhere;
+  EXPECT_EQ(mpz_cmp(got.z, want.z), 0) << "one " << strWhere;
   for (Z* a : vVals) {
     f.vSet(vA.data(), a->z);
     for (mp_limb_t ulK : {mp_limb_t{1}, mp_limb_t{2}, mp_limb_t{3}, mp_limb_t{536870909},
@@ -162,14 +162,14 @@ void vCheckModulus(const mpz_t N, mp_size_t nLimbs, gmp_randstate_t rs) {
       mpz_mul_ui(want.z, a->z, ulK);
       mpz_mod(want.z, want.z, N);
       f.vGet(got.z, vR.data());
-      EXPECT_EQ(mpz_cmp(got.z, want.z), 0) << "mul limb " << ulK << " " << szWhere;
+      EXPECT_EQ(mpz_cmp(got.z, want.z), 0) << "mul limb " << ulK << " " << strWhere;
       if (ulK >> 63) continue;
       const int iOk = iModDivLimb(f.m, vR.data(), vA.data(), ulK, f.vTmp.data());
-      EXPECT_EQ(iOk, mpz_gcd_ui(nullptr, N, ulK) == 1) << "div limb " << ulK << " " << szWhere;
+      EXPECT_EQ(iOk, mpz_gcd_ui(nullptr, N, ulK) == 1) << "div limb " << ulK << " " << strWhere;
       if (!iOk) continue;
       f.vGet(got.z, vR.data());
       mpz_mul_ui(got.z, got.z, ulK);
-      EXPECT_TRUE(mpz_congruent_p(got.z, a->z, N)) << "div limb " << ulK << " " << szWhere;
+      EXPECT_TRUE(mpz_congruent_p(got.z, a->z, N)) << "div limb " << ulK << " " << strWhere;
     }
   }
   for (Z* a : vVals) delete a;
@@ -216,7 +216,7 @@ TEST(Montgomery, OperationsMatchGmp) {
 // width and, for N of one limb, padded to two and three limbs.  Returns
 // false at the first disagreement, with a message.
 struct LadderCheck {
-  std::string szFail;
+  std::string strFail;
   int iSelfridge = 0;  // Ns that reached the Selfridge ladders
 
   bool bSelfridge(const mpz_t N, const std::vector<mp_size_t>& vnLimbs) {
@@ -251,9 +251,9 @@ struct LadderCheck {
     return true;
   }
 
-  bool bFail(const std::string& szTest, const mpz_t N, mp_size_t n, int iWant) {
+  bool bFail(const std::string& strTest, const mpz_t N, mp_size_t n, int iWant) {
     char* sz = mpz_get_str(nullptr, 10, N);
-    szFail = szTest + " N=" + sz + " limbs " + std::to_string(n) + ": plain ladder " +
+    strFail = strTest + " N=" + sz + " limbs " + std::to_string(n) + ": plain ladder " +
              std::to_string(iWant);
     free(sz);
     return false;
@@ -290,8 +290,8 @@ TEST(VLadders, EveryNBelowAMillion) {
             << "XSL(" << lBase << ") N=" << n;
     }
     if (n >= 3 && n < 100000 && n % 2) {
-      ASSERT_TRUE(c.bSelfridge(N.z, vnPadded)) << c.szFail;
-      ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnPadded)) << c.szFail;
+      ASSERT_TRUE(c.bSelfridge(N.z, vnPadded)) << c.strFail;
+      ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnPadded)) << c.strFail;
     }
   }
   EXPECT_GT(c.iSelfridge, 30000);
@@ -376,9 +376,9 @@ TEST(VLadders, EdgesOfTheLimbWidths) {
     std::vector<mp_size_t> vnLimbs{0, nOwn + 1, nOwn + 3};
     // Short indices padded to the widths of GMP's subquadratic REDC.
     if (nOwn <= 2) vnLimbs.insert(vnLimbs.end(), {52, 64});
-    EXPECT_TRUE(c.bSelfridge(N.z, vnLimbs)) << c.szFail;
+    EXPECT_TRUE(c.bSelfridge(N.z, vnLimbs)) << c.strFail;
     for (int32_t lBase : {3, 4, 10, 2147483647})
-      EXPECT_TRUE(c.bExtraStrong(N.z, lBase, vnLimbs)) << c.szFail;
+      EXPECT_TRUE(c.bExtraStrong(N.z, lBase, vnLimbs)) << c.strFail;
   }
 }
 
@@ -412,10 +412,10 @@ TEST(VLadders, RandomNumbersOf64To4096Bits) {
           mpz_mul(N.z, N.z, p.z);
         }
         if (iKind >= 3) vLookAlike(N.z, rs, ulBits, iKind == 4);
-        ASSERT_TRUE(c.bSelfridge(N.z, vnOwn)) << c.szFail << " bits " << ulBits;
-        ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnOwn)) << c.szFail << " bits " << ulBits;
+        ASSERT_TRUE(c.bSelfridge(N.z, vnOwn)) << c.strFail << " bits " << ulBits;
+        ASSERT_TRUE(c.bExtraStrong(N.z, 3, vnOwn)) << c.strFail << " bits " << ulBits;
         const int32_t lBase = static_cast<int32_t>(gmp_urandomb_ui(rs, 31));
-        ASSERT_TRUE(c.bExtraStrong(N.z, lBase, vnOwn)) << c.szFail << " bits " << ulBits;
+        ASSERT_TRUE(c.bExtraStrong(N.z, lBase, vnOwn)) << c.strFail << " bits " << ulBits;
         for (int iStrong : {0, 1})
           ASSERT_EQ(iBPSW(N.z, iStrong), iBPSWBy(N.z, iStrong, kLadderPlain))
               << "BPSW strong=" << iStrong << " bits " << ulBits;

@@ -22,35 +22,35 @@
 namespace {
 
 TEST(RandomTable, VerdictsMatchGmpy2AndReference) {
-  const std::string szPath = std::string(QUORVEL_TEST_DATA) + "/primality_random.txt";
-  std::ifstream in(szPath);
-  ASSERT_TRUE(in) << szPath;
-  std::string szLine, szSeed;
+  const std::string strPath = std::string(QUORVEL_TEST_DATA) + "/primality_random.txt";
+  std::ifstream in(strPath);
+  ASSERT_TRUE(in) << strPath;
+  std::string strLine, szSeed;
   int iRows = 0;
-  while (std::getline(in, szLine)) {
-    if (szLine.empty()) continue;
-    if (szLine[0] == '#') {
-      if (szSeed.empty()) szSeed = szLine;
+  while (std::getline(in, strLine)) {
+    if (strLine.empty()) continue;
+    if (strLine[0] == '#') {
+      if (szSeed.empty()) szSeed = strLine;
       continue;
     }
-    std::istringstream row(szLine);
+    std::istringstream row(strLine);
     int iBits;
-    std::string szKind, szN;
+    std::string strKind, szN;
     uint32_t ulMrBase;
     int32_t lXslBase;
     int iMR2, iMRb, iLS, iSLS, iXSL, iBPSW0, iBPSW1;
-    row >> iBits >> szKind >> szN >> ulMrBase >> iMR2 >> iMRb >> iLS >> iSLS >> lXslBase >>
+    row >> iBits >> strKind >> szN >> ulMrBase >> iMR2 >> iMRb >> iLS >> iSLS >> lXslBase >>
         iXSL >> iBPSW0 >> iBPSW1;
-    ASSERT_FALSE(row.fail()) << szLine;
+    ASSERT_FALSE(row.fail()) << strLine;
     Z n(szN);
-    const std::string szWhere = szSeed + "\n" + szLine;
-    EXPECT_EQ(iMillerRabin(n.z, 2), iMR2) << szWhere;
-    EXPECT_EQ(iMillerRabin(n.z, ulMrBase), iMRb) << szWhere;
-    EXPECT_EQ(iLucasSelfridge(n.z), iLS) << szWhere;
-    EXPECT_EQ(iStrongLucasSelfridge(n.z), iSLS) << szWhere;
-    EXPECT_EQ(iExtraStrongLucas(n.z, lXslBase), iXSL) << szWhere;
-    EXPECT_EQ(iBPSW(n.z, 0), iBPSW0) << szWhere;
-    EXPECT_EQ(iBPSW(n.z, 1), iBPSW1) << szWhere;
+    const std::string strWhere = szSeed + "\n" + strLine;
+    EXPECT_EQ(iMillerRabin(n.z, 2), iMR2) << strWhere;
+    EXPECT_EQ(iMillerRabin(n.z, ulMrBase), iMRb) << strWhere;
+    EXPECT_EQ(iLucasSelfridge(n.z), iLS) << strWhere;
+    EXPECT_EQ(iStrongLucasSelfridge(n.z), iSLS) << strWhere;
+    EXPECT_EQ(iExtraStrongLucas(n.z, lXslBase), iXSL) << strWhere;
+    EXPECT_EQ(iBPSW(n.z, 0), iBPSW0) << strWhere;
+    EXPECT_EQ(iBPSW(n.z, 1), iBPSW1) << strWhere;
     ++iRows;
   }
   EXPECT_EQ(iRows, 95);  // every row of the table was read
@@ -74,21 +74,21 @@ TEST(RandomFresh, PrimesPassEveryTestCompositesFailBaillieP) {
       const uint32_t ulBase = gmp_urandomb_ui(rs, 32);
       const int32_t lBase = static_cast<int32_t>(gmp_urandomb_ui(rs, 31));
       char* szN = mpz_get_str(nullptr, 10, n);
-      const std::string szWhere = "seed " + std::to_string(ulSeed) + " bits " +
+      const std::string strWhere = "seed " + std::to_string(ulSeed) + " bits " +
                                   std::to_string(ulBits) + " N=" + szN;
       free(szN);
       if (mpz_probab_prime_p(n, 30)) {
-        EXPECT_EQ(iMillerRabin(n, 2), 1) << szWhere;
-        EXPECT_EQ(iMillerRabin(n, ulBase), 1) << szWhere << " base " << ulBase;
-        EXPECT_EQ(iLucasSelfridge(n), 1) << szWhere;
-        EXPECT_EQ(iStrongLucasSelfridge(n), 1) << szWhere;
-        EXPECT_EQ(iExtraStrongLucas(n, 3), 1) << szWhere;
-        EXPECT_EQ(iExtraStrongLucas(n, lBase), 1) << szWhere << " base " << lBase;
-        EXPECT_EQ(iBPSW(n, 0), 1) << szWhere;
-        EXPECT_EQ(iBPSW(n, 1), 1) << szWhere;
+        EXPECT_EQ(iMillerRabin(n, 2), 1) << strWhere;
+        EXPECT_EQ(iMillerRabin(n, ulBase), 1) << strWhere << " base " << ulBase;
+        EXPECT_EQ(iLucasSelfridge(n), 1) << strWhere;
+        EXPECT_EQ(iStrongLucasSelfridge(n), 1) << strWhere;
+        EXPECT_EQ(iExtraStrongLucas(n, 3), 1) << strWhere;
+        EXPECT_EQ(iExtraStrongLucas(n, lBase), 1) << strWhere << " base " << lBase;
+        EXPECT_EQ(iBPSW(n, 0), 1) << strWhere;
+        EXPECT_EQ(iBPSW(n, 1), 1) << strWhere;
       } else {
-        EXPECT_EQ(iBPSW(n, 0), 0) << szWhere;
-        EXPECT_EQ(iBPSW(n, 1), 0) << szWhere;
+        EXPECT_EQ(iBPSW(n, 0), 0) << strWhere;
+        EXPECT_EQ(iBPSW(n, 1), 0) << strWhere;
       }
     }
   }
