@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "driver/driver.h"
@@ -33,6 +34,18 @@ void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
 }
 
 constexpr long long kBeyondInt = 1ll << 40;
+
+char s_szColumnsVariable[1 << 16];
+
+// Sets NAME=value in a buffer of the target's own that the environment
+// points to (cut to fit): setenv copies every value and glibc never frees
+// the copies, so millions of inputs would grow the process by gigabytes.
+void vSetVariable(char* szBuffer, size_t nBuffer, const char* szName, const std::string& sValue) {
+  std::snprintf(szBuffer, nBuffer, "%s=%s", szName, sValue.c_str());
+  const char* szNow = std::getenv(szName);
+  if (szNow != szBuffer + std::strlen(szName) + 1) putenv(szBuffer);
+}
+
 
 // The value of a text of decimal digits only, saturated at kBeyondInt; -1
 // for any other text (empty included).
@@ -60,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 1) {
     unsetenv("COLUMNS");
   } else {
-    setenv("COLUMNS", sColumns.c_str(), 1);
+    vSetVariable(s_szColumnsVariable, sizeof s_szColumnsVariable, "COLUMNS", sColumns);
   }
   const int iWidth = quorvel::iConsoleWidth();
   vCheck(iWidth <= quorvel::kMaxConsoleWidth);

@@ -41,6 +41,16 @@ void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
 constexpr unsigned char kUntouched = 0xA5;
 
 std::string strRoot;
+char s_szPathVariable[1 << 16];
+
+// Sets NAME=value in a buffer of the target's own that the environment
+// points to (cut to fit): setenv copies every value and glibc never frees
+// the copies, so millions of inputs would grow the process by gigabytes.
+void vSetVariable(char* szBuffer, size_t nBuffer, const char* szName, const std::string& sValue) {
+  std::snprintf(szBuffer, nBuffer, "%s=%s", szName, sValue.c_str());
+  const char* szNow = std::getenv(szName);
+  if (szNow != szBuffer + std::strlen(szName) + 1) putenv(szBuffer);
+}
 // The fuzzer's own PATH, put back after each call: the sanitizers look for
 // their symbolizer on it when they report.
 std::string strPathBefore;
@@ -128,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (bUnset) {
     unsetenv("PATH");
   } else {
-    setenv("PATH", strPathInside(sPath).c_str(), 1);
+    vSetVariable(s_szPathVariable, sizeof s_szPathVariable, "PATH", strPathInside(sPath));
   }
   const size_t nFound =
       bSized ? nAsked : (sName.size() + 1 > PATH_MAX ? sName.size() + 1 : PATH_MAX);
@@ -172,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vCheck(fchdir(fdBefore) == 0);
   close(fdBefore);
   if (bPathBefore) {
-    setenv("PATH", strPathBefore.c_str(), 1);
+    vSetVariable(s_szPathVariable, sizeof s_szPathVariable, "PATH", strPathBefore);
   } else {
     unsetenv("PATH");
   }
