@@ -314,6 +314,10 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
 int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNext,
                      Ending iEnding, uint64_t ullListLength, double lfSeconds);
 
+// The check value of a checkpoint: the CRC-32 of its JSON object without the
+// "check" key, compactly dumped (strBody), as eight hexadecimal digits.
+std::string strCheckpointCheck(const std::string& strBody);
+
 // A checkpoint read back: where the run resumes and what it had.
 struct Resume {
   std::string strNext;

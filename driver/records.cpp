@@ -106,12 +106,6 @@ uint32_t ulCrc32(const std::string& str) {
   return ulCrc ^ 0xFFFFFFFFu;
 }
 
-std::string strCheck(const Json& jWithoutCheck) {
-  char sz[16];
-  std::snprintf(sz, sizeof sz, "%08x", ulCrc32(jWithoutCheck.dump()));
-  return sz;
-}
-
 bool bReadTallies(const Json& j, Tallies* pTallies) {
   if (!j.is_object()) return false;
   for (int iTest = 0; iTest < kTests; ++iTest) {
@@ -151,6 +145,12 @@ int iReplaceFile(const std::string& strPath, const std::string& strText, std::st
 }
 
 }  // namespace
+
+std::string strCheckpointCheck(const std::string& strBody) {
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "%08x", ulCrc32(strBody));
+  return sz;
+}
 
 void vWriteListHead(FILE* fp, const Interval* pInterval,
                     const std::vector<std::string>& vecStrIdentity) {
@@ -235,7 +235,7 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
   j["decades"] = jsonDecades(counts.vecDecades);
   j["list_length"] = ullListLength;
   j["seconds"] = lfSeconds;
-  j["check"] = strCheck(j);
+  j["check"] = strCheckpointCheck(j.dump());
   std::string strWhy;
   if (iReplaceFile(pR->strCheckpoint, j.dump(1) + "\n", strWhy) == 0) return 0;
   std::fprintf(stderr, "\n ERROR: Cannot write to the checkpoint file %s: %s.\n",
@@ -265,7 +265,7 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
   }
   const std::string strSeen = j["check"].get<std::string>();
   j.erase("check");
-  if (strCheck(j) != strSeen) {
+  if (strCheckpointCheck(j.dump()) != strSeen) {
     strMessage = strDamaged;
     return -1;
   }

@@ -38,15 +38,6 @@ void vCheck(bool bHolds, int iLine = __builtin_LINE()) {
   std::abort();
 }
 
-uint32_t ulCrc32(const std::string& str) {
-  uint32_t ulCrc = 0xFFFFFFFFu;
-  for (unsigned char ch : str) {
-    ulCrc ^= ch;
-    for (int i = 0; i < 8; ++i) ulCrc = (ulCrc >> 1) ^ (0xEDB88320u & (0u - (ulCrc & 1)));
-  }
-  return ulCrc ^ 0xFFFFFFFFu;
-}
-
 // Whether the text nests at most 64 deep: signing a deeper one would
 // overflow the target's own stack (the reader refuses such a file).
 bool bShallow(const std::string& str) {
@@ -66,9 +57,7 @@ std::string strSigned(const std::string& strText) {
   nlohmann::json j = nlohmann::json::parse(strText, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return strText;
   j.erase("check");
-  char sz[16];
-  std::snprintf(sz, sizeof sz, "%08x", ulCrc32(j.dump()));
-  j["check"] = sz;
+  j["check"] = quorvel::strCheckpointCheck(j.dump());
   return j.dump(1) + "\n";
 }
 
