@@ -63,10 +63,11 @@ def xsl(n, base=3):
     return 0
 
 
-def survey(x):
-    pix = 1 if x >= 2 else 0
-    t = [0] * 5
-    for n in range(3, x + 1, 2):
+def tally(lo, hi):
+    """Primes and the counts of composites passing each test, over the odd
+    n with 3 <= lo <= n < hi."""
+    pix, t = 0, [0] * 5
+    for n in range(lo | 1, hi, 2):
         n = mpz(n)
         if gmpy2.is_prime(n, 25):
             pix += 1
@@ -77,6 +78,11 @@ def survey(x):
         t[3] += gmpy2.is_strong_selfridge_prp(n)
         t[4] += xsl(n)
     return pix, t
+
+
+def survey(x):
+    pix, t = tally(3, x + 1)
+    return pix + (1 if x >= 2 else 0), t
 
 
 if __name__ == '__main__':

@@ -15,27 +15,12 @@ import multiprocessing
 import os
 import sys
 
-import gmpy2
-from gmpy2 import mpz
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver_survey_counts import xsl  # noqa: E402
+from driver_survey_counts import tally  # noqa: E402
 
 
 def chunk(bounds):
-    lo, hi = bounds
-    pix, t = 0, [0] * 5
-    for n in range(lo | 1, hi, 2):
-        n = mpz(n)
-        if gmpy2.is_prime(n, 25):
-            pix += 1
-            continue
-        t[0] += gmpy2.is_fermat_prp(n, 2)
-        t[1] += gmpy2.is_strong_prp(n, 2)
-        t[2] += gmpy2.is_selfridge_prp(n)
-        t[3] += gmpy2.is_strong_selfridge_prp(n)
-        t[4] += xsl(n)
-    return pix, t
+    return tally(*bounds)
 
 
 if __name__ == '__main__':
