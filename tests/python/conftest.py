@@ -8,6 +8,8 @@ test.
 import os
 import pathlib
 import random
+import signal
+import threading
 
 import pytest
 
@@ -27,3 +29,28 @@ def rng():
 @pytest.fixture(scope="session")
 def data_dir():
     return DATA
+
+
+@pytest.fixture
+def interrupted():
+    """run(call, after): calls call() while a SIGINT comes after `after`
+    seconds, expects the KeyboardInterrupt, and returns whether call() had
+    returned before it (the test's failure)."""
+    def run(call, after):
+        # The handler Python installs at start; a parent that ignores SIGINT
+        # (a background job) would leave it ignored.
+        previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+        timer = threading.Timer(after, os.kill, (os.getpid(), signal.SIGINT))
+        returned = False
+        try:
+            with pytest.raises(KeyboardInterrupt):
+                try:
+                    timer.start()
+                    call()
+                    returned = True
+                finally:
+                    timer.join()
+        finally:
+            signal.signal(signal.SIGINT, previous)
+        return returned
+    return run

@@ -1,7 +1,5 @@
 """primes(lo, hi): the sieve's primes against published counts of primes,
 against gmpy2 on windows with every kind of edge, and stopped by SIGINT."""
-import os
-import signal
 import sys
 import threading
 
@@ -82,23 +80,10 @@ def test_empty(lo, hi):
     assert quorvel.primes(lo, hi) == []
 
 
-def test_keyboard_interrupt_stops_a_long_call():
+def test_keyboard_interrupt_stops_a_long_call(interrupted):
     pytest.importorskip("numpy")
-    # The handler Python installs at start; a parent that ignores SIGINT
-    # (a background job) would leave it ignored.
-    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
-    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
-    returned = False
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            try:
-                timer.start()
-                quorvel.primes(0, 2**32 - 1, numpy=True)   # seconds of work
-                returned = True
-            finally:
-                timer.join()
-    finally:
-        signal.signal(signal.SIGINT, previous)
+    returned = interrupted(lambda: quorvel.primes(0, 2**32 - 1, numpy=True),  # seconds of work
+                           after=0.2)
     assert not returned, "the sieve ran to its end before the interrupt"
     assert quorvel.primes(0, 100) == gmpy2_primes(0, 100)   # and works afterwards
 

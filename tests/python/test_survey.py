@@ -6,10 +6,8 @@ Fermat and strong pseudoprimes, OEIS A055550 and A055551; the Lucas counts
 by gmpy2 and an independent extra strong test)."""
 import json
 import os
-import signal
 import subprocess
 import sys
-import threading
 
 import gmpy2
 import pytest
@@ -120,21 +118,10 @@ def test_small_intervals():
 
 
 @pytest.mark.parametrize("threads", [1, 4])
-def test_keyboard_interrupt_stops_a_survey(threads):
+def test_keyboard_interrupt_stops_a_survey(threads, interrupted):
     # Uninterrupted, these five million candidates above 10^20 take half a
     # minute on one thread.
-    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
-    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
-    returned = False
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            try:
-                timer.start()
-                quorvel.survey(10**20, 10**20 + 10**7, threads=threads)
-                returned = True
-            finally:
-                timer.join()
-    finally:
-        signal.signal(signal.SIGINT, previous)
+    returned = interrupted(lambda: quorvel.survey(10**20, 10**20 + 10**7, threads=threads),
+                           after=0.3)
     assert not returned, "the survey ran to its end before the interrupt"
     assert quorvel.survey(0, 100)["pix"] == 25   # and surveys again
