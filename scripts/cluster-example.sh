@@ -21,7 +21,7 @@ show() { printf '$ %s\n' "$*"; }
 show "quorvel-split --list --json --checkpoint-every=1 4 1e7 > plan"
 quorvel-split --list --json --checkpoint-every=1 4 1e7 > plan
 
-# Part 2's quorvel is found as the child of the shell that runs its line.
+# The second part's quorvel is found as the child of the shell that runs its line.
 show "parallel -j4 < plan      # part 2's quorvel is sent SIGKILL once it has a checkpoint"
 parallel -j4 < plan & job=$!
 until [ -s quorvel-parts/part-0002.checkpoint ]; do sleep 0.1; done

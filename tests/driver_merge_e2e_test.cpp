@@ -135,7 +135,7 @@ TEST_F(DriverMergeEndToEnd, AKilledPartResumesWhenThePlanRunsAgain) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_FALSE(szRead(ckpt).empty()) << "no checkpoint of part " << i + 1;
   }
-  // Part 1: SIGKILL to quorvel alone (its shell records 137); part 2:
+  // The first part: SIGKILL to quorvel alone (its shell records 137); the second:
   // SIGTERM to the whole group, as Slurm sends it.
   run("kill -KILL $(pgrep -P $(cat pid0))");
   run("kill -TERM -$(cat pid1)");

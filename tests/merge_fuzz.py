@@ -31,8 +31,6 @@ lines of quorvel-merge they reached and how many faults they found.
 """
 
 import argparse
-import importlib.machinery
-import importlib.util
 import io
 import json
 import os
@@ -45,6 +43,7 @@ import sys
 import tempfile
 import time
 import traceback
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MERGE = os.path.join(HERE, "..", "scripts", "quorvel-merge")
@@ -84,10 +83,12 @@ def make_runs(program, root):
 
 
 def load_merge():
-    loader = importlib.machinery.SourceFileLoader("quorvel_merge", MERGE)
-    spec = importlib.util.spec_from_loader("quorvel_merge", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    # The script has no .py name, so it is compiled and run as a module by
+    # hand; its main() stays behind its __name__ guard.
+    module = types.ModuleType("quorvel_merge")
+    module.__file__ = MERGE
+    with open(MERGE, encoding="utf-8") as f:
+        exec(compile(f.read(), MERGE, "exec"), module.__dict__)
     return module
 
 
