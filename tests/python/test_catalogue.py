@@ -1,7 +1,9 @@
 """The catalogue of published tests from Python: the fixed lists and
 verdicts of tests/data/catalogue_reference.pl (Math::Prime::Util), and
-python3-gmpy2 2.1.2 for the Fermat, Euler-Jacobi, strong and extra strong
-Lucas tests on random numbers (Baillie's P chosen here, gmpy2 given it).
+python3-gmpy2 2.1.2 on random numbers: its Fermat, Euler-Jacobi, strong and
+extra strong Lucas tests (Baillie's P chosen here, gmpy2 given it), and its
+Lucas sequences modulo n for the Lucas-V, strengthened Baillie-PSW and
+Frobenius tests (their parameters and conditions written out here).
 """
 import gmpy2
 import pytest
@@ -53,6 +55,48 @@ def baillie_p(n):
     return p
 
 
+def method_a_star(n):
+    """(P, Q) of Method A*, or None for a square or a D with a proper factor."""
+    if gmpy2.is_square(n):
+        return None
+    d = 5
+    while True:
+        g = gmpy2.gcd(n, abs(d))
+        if 1 < g < n:
+            return None
+        if gmpy2.jacobi(d, n) == -1:
+            q = (1 - d) // 4
+            return (5, 5) if q == -1 else (1, q)
+        d = -d - 2 if d > 0 else -d + 2
+
+
+def lsv_bfw_reference(n):
+    pq = method_a_star(n)
+    if pq is None:
+        return False, False
+    p, q = pq
+    d, s = n + 1, 0
+    while d % 2 == 0:
+        d, s = d // 2, s + 1
+    strong = gmpy2.lucasu_mod(p, q, d, n) == 0 or any(
+        gmpy2.lucasv_mod(p, q, d << r, n) == 0 for r in range(s))
+    lsv = gmpy2.lucasv_mod(p, q, n + 1, n) == (2 * q) % n
+    euler = pow(q % n, (n + 1) // 2, n) == (q * gmpy2.jacobi(q, n)) % n
+    small = next((f for f in range(3, 1000, 2) if gmpy2.is_prime(f) and n % f == 0), None)
+    if small is not None:
+        return lsv, small == n
+    return lsv, bool(gmpy2.is_strong_prp(n, 2)) and strong and lsv and euler
+
+
+def frobenius_reference(n):
+    """x^n = 1 - x or x in Z_n[x]/(x^2 - x - 1) as U and V of (1, -1)."""
+    if n % 5 == 0:
+        return n == 5
+    e = gmpy2.jacobi(5, n)
+    return (gmpy2.lucasu_mod(1, -1, n - e, n) == 0 and
+            gmpy2.lucasv_mod(1, -1, n - e, n) == (2 if e == 1 else n - 2))
+
+
 def test_random_n_as_gmpy2(rng):
     for bits in (20, 33, 64, 65, 128, 300, 1024):
         for _ in range(20):
@@ -69,6 +113,14 @@ def test_random_n_as_gmpy2(rng):
                                               for p in range(3, baillie_p(n))):
                 want = gmpy2.is_extra_strong_lucas_prp(n, baillie_p(n))
                 assert quorvel.es(n) == want, where
+            assert (quorvel.lsv(n), quorvel.bfw(n)) == lsv_bfw_reference(n), where
+            assert quorvel.frobenius(n) == frobenius_reference(n), where
+
+
+def test_lucas_tests_below_5000_as_gmpy2():
+    for n in range(3, 5000, 2):
+        assert (quorvel.lsv(n), quorvel.bfw(n)) == lsv_bfw_reference(n), n
+        assert quorvel.frobenius(n) == frobenius_reference(n), n
 
 
 @pytest.mark.parametrize("n, base, fermat, published", [
@@ -93,3 +145,4 @@ def test_bases_out_of_range(call):
 def test_lucas_v_pseudoprimes():
     for n in (913, 150267335403, 430558874533, 14760229232131, 936916995253453):
         assert quorvel.lsv(n) and not quorvel.bfw(n)
+        assert lsv_bfw_reference(n) == (True, False)
