@@ -87,9 +87,9 @@ TEST(Catalogue, FirstTermsOfThePublishedSequences) {
 }
 
 // The odd composites below 10^7 that pass each test, as the reference
-// counts them (catalogue_reference.pl counts 10000000); the Lucas-V count
-// is the paper's (913 is the only one below 10^15 but four larger ones),
-// the strengthened test has none.
+// counts them (catalogue_reference.pl counts 10000000; for lsv
+// catalogue_counts.py 10000000 lsv, the paper's 913 alone); the
+// strengthened test has none (none is known).
 TEST(Catalogue, CountsBelowTenMillion) {
   const CatalogueCounts want = {750, 749, 375, 400, 162, 207, 124, 146, 210, 2, 1, 0};
   const CatalogueCounts got = catalogueCounts(10000000, 4);

@@ -8,6 +8,8 @@
 #       every odd composite N < the limit that passes each test, "key N";
 #   perl tests/data/catalogue_reference.pl counts 10000000 [key ...]
 #       the number of odd composites below the limit that pass each test;
+#   perl tests/data/catalogue_reference.pl range FROM TO [key ...]
+#       the same for the odd N in [FROM, TO) (catalogue_counts.py);
 #   perl tests/data/catalogue_reference.pl big > tests/data/catalogue_big.txt
 #       random and constructed N up to 4096 bits with every test's verdict.
 #
@@ -103,8 +105,11 @@ if ($mode eq 'lists') {
   print "# The odd composites N < $limit that pass each catalogue test, as \"key N\".\n";
   print "# Written by tests/data/catalogue_reference.pl lists $limit (Math::Prime::Util).\n";
   for my $k (@KEYS) { print "$k $_\n" for @{$list{$k}} }
-} elsif ($mode eq 'counts') {
+} elsif ($mode eq 'counts' || $mode eq 'range') {
+  my $from = $mode eq 'range' ? shift @ARGV : 9;
   my $limit = shift @ARGV;
+  $from = 9 if $from < 9;
+  $from++ if $from % 2 == 0;
   my @keys = @ARGV ? @ARGV : @KEYS;
   my %fn = (
     fermat2 => sub { is_pseudoprime($_[0], 2) }, fermat3 => sub { is_pseudoprime($_[0], 3) },
@@ -118,8 +123,8 @@ if ($mode eq 'lists') {
   for my $k (@keys) {
     my $f = $fn{$k};
     my $c = 0;
-    for (my $n = 9; $n < $limit; $n += 2) { $c++ if $f->($n) && !is_prime($n) }
-    print "$k $limit $c\n";
+    for (my $n = $from; $n < $limit; $n += 2) { $c++ if $f->($n) && !is_prime($n) }
+    print $mode eq 'range' ? "$k $from $limit $c\n" : "$k $limit $c\n";
   }
 } elsif ($mode eq 'big') {
   srand(20270102);
@@ -165,5 +170,5 @@ if ($mode eq 'lists') {
     print "$bits $kind $n @v\n";
   }
 } else {
-  die "usage: $0 lists LIMIT | counts LIMIT [key ...] | big\n";
+  die "usage: $0 lists LIMIT | counts LIMIT [key ...] | range FROM TO [key ...] | big\n";
 }
