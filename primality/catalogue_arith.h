@@ -5,7 +5,9 @@
 //   Mont64  an odd N < 2^64 in one-limb Montgomery form (montgomery.h):
 //           a residue is x 2^64 mod N in a machine word;
 //   ModMpz  any N >= 2 in GMP integers, for the wider N and for the even N
-//           that the Fermat and Perrin definitions admit.
+//           that the Fermat and Perrin definitions admit;
+//   ModSmall a small prime p by machine division, for the screens that
+//           evaluate a test's condition modulo a prime factor of N.
 //
 // Both offer the same operations on their residue type E: set from a small
 // signed integer, add, subtract, multiply, halve (odd N only), compare, and
@@ -91,6 +93,45 @@ struct ModMpz {
   bool eq(const E& a, const E& b) const { return mpz_cmp(a.z, b.z) == 0; }
   bool zero(const E& a) const { return mpz_sgn(a.z) == 0; }
 };
+
+// Modulo a small odd prime p < 2^32 by machine division, for the screens
+// that evaluate a test's condition modulo a prime factor of N.
+struct ModSmall {
+  using E = uint64_t;
+  uint64_t n;
+
+  explicit ModSmall(uint64_t ullP) : n(ullP) {}
+
+  void set(E& r, int64_t ll) const {
+    const int64_t llR = ll % static_cast<int64_t>(n);
+    r = static_cast<uint64_t>(llR < 0 ? llR + static_cast<int64_t>(n) : llR);
+  }
+  void copy(E& r, const E& a) const { r = a; }
+  void add(E& r, const E& a, const E& b) const {
+    const uint64_t s = a + b;
+    r = s >= n ? s - n : s;
+  }
+  void sub(E& r, const E& a, const E& b) const { r = a >= b ? a - b : a + n - b; }
+  void mul(E& r, const E& a, const E& b) const { r = a * b % n; }
+  void half(E& r, const E& a) const { r = (a & 1) ? (a + n) >> 1 : a >> 1; }
+  bool eq(const E& a, const E& b) const { return a == b; }
+  bool zero(const E& a) const { return a == 0; }
+};
+
+// Whether a screen modulo p with the period L pays: its ladder over an
+// index below L, in machine divisions, must be clearly shorter than the
+// test's own ladder over the ulBitsN bits of N's index.
+inline bool bScreenPays(uint64_t ullL, size_t ulBitsN) {
+  return static_cast<size_t>(64 - __builtin_clzll(ullL)) + 8 < ulBitsN;
+}
+
+// The index k mod L for a screen modulo p, where the sequence or power
+// modulo p repeats with period dividing L: k mod L, or L when that is 0
+// (the ladders start from index 1), into mpzReduced.
+inline void vReducedIndex(mpz_t mpzReduced, const mpz_t mpzK, uint64_t ullL) {
+  const uint64_t ullR = mpz_fdiv_ui(mpzK, ullL);
+  mpz_set_ui(mpzReduced, ullR ? ullR : ullL);
+}
 
 // r = b^e for e >= 0, left to right (r must not be b).
 template <class A>
