@@ -9,9 +9,9 @@
 //   ModSmall a small prime p by machine division, for the screens that
 //           evaluate a test's condition modulo a prime factor of N.
 //
-// Both offer the same operations on their residue type E: set from a small
-// signed integer, add, subtract, multiply, halve (odd N only), compare, and
-// test for zero.  Forms and plain values differ, but both maps are
+// All three offer the same operations on their residue type E: set from a
+// small signed integer, add, subtract, multiply, halve (odd moduli only),
+// compare, and test for zero.  Forms and plain values differ, but both maps are
 // bijections of Z_N that keep sums, products and equality, so every
 // congruence a test checks reads the same on either.  Exponents and
 // indices are GMP integers read a bit at a time.
@@ -30,14 +30,16 @@ struct Mont64 {
   using E = uint64_t;
   uint64_t n;     // odd, >= 3
   uint64_t ninv;  // n * ninv = -1 (mod 2^64)
-  uint64_t r1;    // 2^64 mod n: the form of 1
+  uint64_t r2;    // 2^128 mod n: REDC(x r2) is the form of x
 
-  explicit Mont64(uint64_t ullN)
-      : n(ullN), ninv(0 - limbBinvert(ullN)), r1(static_cast<uint64_t>((U128(1) << 64) % ullN)) {}
+  explicit Mont64(uint64_t ullN) : n(ullN), ninv(0 - limbBinvert(ullN)) {
+    const uint64_t ullR1 = static_cast<uint64_t>((U128(1) << 64) % ullN);
+    r2 = static_cast<uint64_t>(U128(ullR1) * ullR1 % ullN);
+  }
 
   void set(E& r, int64_t ll) const {
     const uint64_t ullAbs = ll < 0 ? 0 - static_cast<uint64_t>(ll) : static_cast<uint64_t>(ll);
-    const uint64_t ullForm = static_cast<uint64_t>((U128(ullAbs % n) << 64) % n);
+    const uint64_t ullForm = limbRedc1(U128(ullAbs < n ? ullAbs : ullAbs % n) * r2, n, ninv);
     r = ll < 0 && ullForm ? n - ullForm : ullForm;
   }
   void copy(E& r, const E& a) const { r = a; }
