@@ -266,6 +266,11 @@ struct Scan {
   Counts start;
   bool bQuiet;         // no progress lines
   Outputs* pOutputs;   // the research outputs, or null
+  // Called on the thread of iRunScan after each chunk it merges, with the
+  // counts below the next candidate (survey()'s progress for Python); null:
+  // none.
+  void (*pfnMerged)(void* pContext, const Counts& counts) = nullptr;
+  void* pMergedContext = nullptr;
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,

@@ -411,6 +411,8 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
   scan.start.ullPix = pInterval->ulPix;
   scan.bQuiet = false;
   scan.pOutputs = nullptr;
+  scan.pfnMerged = nullptr;
+  scan.pMergedContext = nullptr;
   return scan;
 }
 
@@ -505,6 +507,7 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
       lock.unlock();
       s->cvRoom.notify_one();
       const int iMerged = iMergeChunk(pScan, pChunk.get(), m);
+      if (!iMerged && pScan->pfnMerged) pScan->pfnMerged(pScan->pMergedContext, m->counts);
       if (iMerged) {
         end.iStatus = iMerged > 0 ? 0 : 1;
         end.pReportChunk = std::move(pChunk);

@@ -188,11 +188,16 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("riemann_r", [](py::handle objX) { return static_cast<double>(ldRPCF(ldReal(objX))); }, py::arg("x"),
         "riemann_r(x)\n--\n\nriemann_r(x: float) -> float\n\n"
         "Riemann's prime-counting function R(x).");
+  vAddSurveyInterrupted(m);
   m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
-        py::arg("list") = false,
-        "survey(lb, ub, threads=1, list=False)\n--\n\n"
-        "survey(lb: int, ub: int, threads: int = 1, list: bool = False) -> dict[str, Any]\n\n"
-        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
+        py::arg("list") = false, py::kw_only(), py::arg("progress") = py::none(),
+        "survey(lb, ub, threads=1, list=False, *, progress=None)\n--\n\n"
+        "survey(lb: int, ub: int, threads: int = 1, list: bool = False, *,\n"
+        "       progress: Callable[[float, dict[str, Any], float], object] | None = None)"
+        " -> dict[str, Any]\n\n"
+        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).\n"
+        "progress(share, counts, seconds) is called as the survey goes on; Ctrl-C raises\n"
+        "SurveyInterrupted, whose .summary is the summary of the part surveyed.");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "eval_expr(text)\n--\n\neval_expr(text: str) -> int\n\n"
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");

@@ -34,6 +34,7 @@ def _explain_missing_extension():
 try:
     from ._quorvel import (
         QuorvelError,
+        SurveyInterrupted,
         __version__,
         bpsw,
         eval_expr,
@@ -59,7 +60,7 @@ except ModuleNotFoundError as e:
 QuorvelError.__module__ = "quorvel"
 
 __all__ = [
-    "QuorvelError", "__version__", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
+    "QuorvelError", "SurveyInterrupted", "__version__", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
     "primes", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
 ]
