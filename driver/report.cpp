@@ -112,7 +112,7 @@ void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t m
       " Extra Strong Lucas (base 3)", "        Standard Baillie-PSW",
       "          Strong Baillie-PSW"};
   double lfT = lfSeconds2() - lfT0;
-  vClearLine(fpErr);
+  if (fpErr) vClearLine(fpErr);
   // Shown as dN, the offset has run past UB: (first odd integer above UB)
   // - LB - 1.
   vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ullPix, lfT);

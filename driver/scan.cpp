@@ -537,11 +537,13 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
 // The text summary of a covered interval, unless the JSON summary on
 // standard output stands in for it.  Returns 1 when it could not be written.
 int iWriteSummary(const Scan* pScan, const Merged* m) {
+  // A quiet run drew no line, so it has none to clear.
+  FILE* fpClear = pScan->bQuiet ? nullptr : pScan->fpErr;
   if (pScan->pOutputs && pScan->pOutputs->strJson == "-") {
-    vClearLine(pScan->fpErr);
+    if (fpClear) vClearLine(fpClear);
     return 0;
   }
-  vSummary(pScan->fpOut, pScan->fpErr, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
+  vSummary(pScan->fpOut, fpClear, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
            &m->counts.tallies, pScan->lfT0);
   return iCheckWritten(pScan->fpOut, "standard output");
 }

@@ -37,10 +37,13 @@ TEST(DriverOptions, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(r.out.find("Pix="), std::string::npos);
   }
 
-  auto r = runQuorvel({"--version"});
-  EXPECT_EQ(r.iExit, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, std::string("quorvel 2009.06.08\nGMP ") + gmp_version + "\n");
+  for (const char* szOption : {"--version", "-v"}) {
+    auto r = runQuorvel({szOption});
+    EXPECT_EQ(r.iExit, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string("quorvel 2009.06.08\nGMP ") + gmp_version +
+                         "\nLicense: MIT (the file LICENSE)\n");
+  }
 }
 
 TEST(DriverOptions, RefusedArgumentsEndWithStatus1AndNoSurvey) {
@@ -141,7 +144,7 @@ TEST(DriverOptions, OptionsAmongArgumentsNoArgumentsAtAll) {
   EXPECT_EQ(r.err, rNone.err);
 }
 
-TEST(DriverOptions, QuietDropsTheProgressLinesOnly) {
+TEST(DriverOptions, QuietWritesNothingToStandardError) {
   auto rLoud = runQuorvel({"1000", "100", "2"});
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--quiet", "1000", "100", "2"},
@@ -150,7 +153,7 @@ TEST(DriverOptions, QuietDropsTheProgressLinesOnly) {
     auto r = runQuorvel(args);
     EXPECT_EQ(r.iExit, 0);
     EXPECT_EQ(maskTime(r.out), maskTime(rLoud.out));
-    EXPECT_EQ(r.err, "\n" + qvtest::clearLine());
+    EXPECT_EQ(r.err, "");  // not even the line clears of a line never drawn
   }
 }
 
