@@ -7,9 +7,12 @@
 // without the interpreter's lock and takes it every kSignalPoll to run the
 // signal handlers; when one raises (Ctrl-C: KeyboardInterrupt), it sets the
 // scan's signal flag, which ends the scan as SIGINT ends the program, and
-// the exception goes on to the caller.  The scan runs on its own thread
-// because Python runs its signal handlers only on the main thread, which
-// must therefore stay free to poll them.
+// a KeyboardInterrupt goes on to the caller as SurveyInterrupted, with the
+// summary the scan wrote of the part surveyed.  The same polls call the
+// progress callback with the counts the scan hands over after each chunk
+// it merges (Scan::pfnMerged).  The scan runs on its own thread because
+// Python runs its signal handlers only on the main thread, which must
+// therefore stay free to poll them.
 #include "python/survey.h"
 
 #include <gmp.h>
