@@ -18,6 +18,7 @@
 #include "primality.h"
 #include "python/int_convert.h"
 #include "python/prime_range.h"
+#include "python/psp2.h"
 #include "python/quorvel_error.h"
 #include "python/survey.h"
 #include "util.h"
@@ -159,6 +160,9 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
         py::arg("list") = false,
         "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
+  m.def("psp2", &objPsp2, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
+        "Every base-2 Fermat pseudoprime in [lb, ub] (ub < 2**68), increasing, from the\n"
+        "enumerator (threads: 0 for one per core).");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
 }

@@ -19,6 +19,7 @@ from ._quorvel import (
     lucas_selfridge,
     miller_rabin,
     primes,
+    psp2,
     riemann_r,
     strong_lucas_selfridge,
     survey,
@@ -31,7 +32,7 @@ QuorvelError.__module__ = "quorvel"
 __all__ = [
     "QuorvelError", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
-    "primes", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
+    "primes", "psp2", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
 ]
 
 
