@@ -5,7 +5,7 @@
 # the bash completion and the license.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS quorvel_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quorvel_tool quorvel_psp2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quorvel EXPORT quorvelTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 file(GLOB _public_headers ${PROJECT_SOURCE_DIR}/include/*.h)
@@ -43,7 +43,8 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/quorvel.pc.in ${PROJECT_BINARY_DIR}/q
 install(FILES ${PROJECT_BINARY_DIR}/quorvel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/quorvel.1)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.1 ${PROJECT_SOURCE_DIR}/docs/quorvel-psp2.1
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 # Bash completion, where bash-completion looks for a command's completion

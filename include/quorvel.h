@@ -9,5 +9,6 @@
 #include "analytic.h"
 #include "expr.h"
 #include "gaps.h"
+#include "enumerate.h"
 
 #endif

@@ -18,6 +18,7 @@
 #include "primality.h"
 #include "python/int_convert.h"
 #include "python/prime_range.h"
+#include "python/psp2.h"
 #include "python/quorvel_error.h"
 #include "python/survey.h"
 #include "util.h"
@@ -239,6 +240,10 @@ PYBIND11_MODULE(_quorvel, m) {
         "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).\n"
         "progress(share, counts, seconds) is called as the survey goes on; Ctrl-C raises\n"
         "SurveyInterrupted, whose .summary is the summary of the part surveyed.");
+  m.def("psp2", &objPsp2, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
+        "psp2(lb, ub, threads=1)\n--\n\npsp2(lb: int, ub: int, threads: int = 1) -> list[int]\n\n"
+        "Every base-2 Fermat pseudoprime in [lb, ub] (ub < 2**68), increasing, from the\n"
+        "enumerator (threads: 0 for one per core).");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "eval_expr(text)\n--\n\neval_expr(text: str) -> int\n\n"
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");

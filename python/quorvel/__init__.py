@@ -46,6 +46,7 @@ try:
         lucas_selfridge,
         miller_rabin,
         primes,
+        psp2,
         riemann_r,
         strong_lucas_selfridge,
         survey,
@@ -62,7 +63,7 @@ QuorvelError.__module__ = "quorvel"
 __all__ = [
     "QuorvelError", "SurveyInterrupted", "__version__", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
-    "primes", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
+    "primes", "psp2", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
 ]
 
 

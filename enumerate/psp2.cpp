@@ -1,0 +1,252 @@
+// enumerate/psp2.cpp - the base-2 pseudoprimes of an interval (enumerate.h).
+//
+// The odd numbers of the interval are cut into segments.  In a segment each
+// number N = S + 2i has a byte: every prime p <= sqrt(UB) adds 1 to the
+// bytes of its odd multiples p k (k >= 3), and 16 to those in the admitted
+// progression k = 1 (mod ord_p(2)), i.e. N = p (mod p ord_p(2)).  A byte
+// whose two nibbles agree and are not 0 is a composite that every one of its
+// primes up to sqrt(UB) admits; only those get the Fermat test.  (A number
+// below 2^68 has at most 15 distinct odd prime factors, so a nibble cannot
+// overflow.)
+//
+// Below sqrt(UB) <= 2^26 every prime and its order sit in one table built
+// once, and each thread sieves a segment of its own.  Beyond, the primes
+// above 2^26 are too many to keep: each segment is sieved by all threads at
+// once, each taking a share of the primes (made afresh, with their orders,
+// for every segment) into a byte array of its own, and the arrays are added.
+#include "enumerate.h"
+
+#include "enumerate/orders.h"
+#include "primality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using U128 = unsigned __int128;
+using quorvel::PrimeOrder;
+
+// The primes kept in the table: up to 2^26.
+constexpr uint64_t kTableMax = uint64_t(1) << 26;
+// Odd numbers per segment while the table holds every prime, and beyond.
+constexpr uint64_t kSegment = uint64_t(1) << 21;
+constexpr uint64_t kWideSegment = uint64_t(1) << 25;
+// Primes made at once by a thread of a wide segment.
+constexpr uint64_t kOrderChunk = uint64_t(1) << 22;
+
+// The table of primes with their orders up to the largest bound asked for
+// yet, shared by every call.
+std::mutex s_mtxTable;
+std::vector<PrimeOrder> s_vecTable;
+uint64_t s_ullTableTo = 3;  // every prime below this is in the table
+
+uint64_t ullIsqrt128(U128 n) {
+  uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(n)));
+  while (U128(r) * r > n) --r;
+  while (U128(r + 1) * (r + 1) <= n) ++r;
+  return r;
+}
+
+U128 u128Of(const mpz_t mpz) {
+  U128 u = 0;
+  for (size_t i = mpz_size(mpz); i-- > 0;) u = (u << 64) | mpz_getlimbn(mpz, i);
+  return u;
+}
+
+void vSetU128(mpz_t mpz, U128 u) {
+  mpz_set_ui(mpz, static_cast<unsigned long>(u >> 64));
+  mpz_mul_2exp(mpz, mpz, 64);
+  mpz_add_ui(mpz, mpz, static_cast<unsigned long>(u));
+}
+
+// The table covering every prime below ullTo, built by iThreads threads.
+const std::vector<PrimeOrder>& vecTableTo(uint64_t ullTo, int iThreads) {
+  std::lock_guard<std::mutex> lock(s_mtxTable);
+  if (ullTo > s_ullTableTo) {
+    const uint64_t ullFrom = s_ullTableTo;
+    std::vector<std::vector<PrimeOrder>> vecParts(iThreads);
+    std::vector<std::thread> threads;
+    const uint64_t ullStep = ((ullTo - ullFrom) / iThreads + 2) | 1;
+    for (int t = 0; t < iThreads; ++t) {
+      const uint64_t a = std::min(ullTo, ullFrom + t * ullStep);
+      const uint64_t b = std::min(ullTo, a + ullStep);
+      threads.emplace_back(quorvel::vPrimeOrders, a, b, &vecParts[t]);
+    }
+    for (auto& t : threads) t.join();
+    for (auto& part : vecParts) s_vecTable.insert(s_vecTable.end(), part.begin(), part.end());
+    s_ullTableTo = ullTo;
+  }
+  return s_vecTable;
+}
+
+// Adds the marks of the prime p (order L) to the segment of the odd numbers
+// S + 2i, i < nLen.
+inline void vMark(unsigned char* puch, uint64_t nLen, U128 S, uint64_t p, uint64_t L) {
+  // The first odd cofactor k >= 3 with p k >= S.
+  U128 k = S <= U128(3) * p ? U128(3) : (S + p - 1) / p;
+  k |= 1;
+  const U128 first = k * p;
+  if (first - S >= U128(2) * nLen) return;
+  const uint64_t i0 = static_cast<uint64_t>((first - S) / 2);
+  for (uint64_t i = i0; i < nLen; i += p) puch[i] += 1;
+  // Admitted: k = 1 (mod L'), L' the even one of L and 2L; the cofactor
+  // steps by L', the index by p L' / 2.
+  const uint64_t ullLe = (L % 2 == 0) ? L : 2 * L;
+  const uint64_t ullShift = static_cast<uint64_t>((U128(ullLe) + 1 - k % ullLe) % ullLe);
+  const U128 iGood = U128(i0) + U128(ullShift) * p / 2;
+  const U128 step = U128(p) * ullLe / 2;
+  for (U128 i = iGood; i < nLen; i += step) puch[static_cast<uint64_t>(i)] += 16;
+}
+
+// A segment: the odd numbers S + 2i, i < nLen, and the pseudoprimes in it.
+struct Segment {
+  U128 S;
+  uint64_t nLen;
+  std::vector<U128> vecPsp;
+  std::vector<unsigned char> vecStrong;
+};
+
+// The Fermat test of the admitted composites of [iFrom, iTo), in order.
+void vTestSurvivors(const unsigned char* puch, uint64_t iFrom, uint64_t iTo, Segment* pSeg) {
+  mpz_t mpzN, mpzR, mpzTwo;
+  mpz_inits(mpzN, mpzR, nullptr);
+  mpz_init_set_ui(mpzTwo, 2);
+  for (uint64_t i = iFrom; i < iTo; ++i) {
+    const unsigned v = puch[i];
+    if (v == 0 || (v & 15) != (v >> 4)) continue;
+    const U128 N = pSeg->S + U128(2) * i;
+    bool bPsp;
+    if (N >> 64 == 0) {
+      bPsp = quorvel::ullPowMod2(static_cast<uint64_t>(N) - 1, static_cast<uint64_t>(N)) == 1;
+      if (bPsp) vSetU128(mpzN, N);
+    } else {
+      vSetU128(mpzN, N);
+      mpz_sub_ui(mpzR, mpzN, 1);
+      mpz_powm(mpzR, mpzTwo, mpzR, mpzN);
+      bPsp = mpz_cmp_ui(mpzR, 1) == 0;
+    }
+    if (!bPsp) continue;
+    pSeg->vecPsp.push_back(N);
+    pSeg->vecStrong.push_back(iMillerRabin(mpzN, 2) != 0);
+  }
+  mpz_clears(mpzN, mpzR, mpzTwo, nullptr);
+}
+
+// A segment sieved by one thread with the table's primes up to ullY.
+void vNarrowSegment(Segment* pSeg, const std::vector<PrimeOrder>& vecTable, uint64_t ullY) {
+  std::vector<unsigned char> vecMarks(pSeg->nLen, 0);
+  for (const PrimeOrder& po : vecTable) {
+    if (po.ullP > ullY) break;
+    vMark(vecMarks.data(), pSeg->nLen, pSeg->S, po.ullP, po.ullL);
+  }
+  vTestSurvivors(vecMarks.data(), 0, pSeg->nLen, pSeg);
+}
+
+// A segment sieved by iThreads threads: the table's primes and the primes
+// above it up to ullY shared among them.
+void vWideSegment(Segment* pSeg, const std::vector<PrimeOrder>& vecTable, uint64_t ullY,
+                  int iThreads) {
+  std::vector<std::vector<unsigned char>> vecMarks(iThreads);
+  std::vector<std::thread> threads;
+  const uint64_t ullBeyond = ullY >= kTableMax ? ullY + 1 - kTableMax : 0;
+  const uint64_t ullShare = ullBeyond / iThreads + 1;
+  for (int t = 0; t < iThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<unsigned char>& marks = vecMarks[t];
+      marks.assign(pSeg->nLen, 0);
+      for (size_t j = t; j < vecTable.size(); j += iThreads)
+        vMark(marks.data(), pSeg->nLen, pSeg->S, vecTable[j].ullP, vecTable[j].ullL);
+      const uint64_t ullFrom = kTableMax + t * ullShare;
+      const uint64_t ullTo = std::min(ullY + 1, ullFrom + ullShare);
+      std::vector<PrimeOrder> vecChunk;
+      for (uint64_t a = ullFrom; a < ullTo; a += kOrderChunk) {
+        vecChunk.clear();
+        quorvel::vPrimeOrders(a, std::min(ullTo, a + kOrderChunk), &vecChunk);
+        for (const PrimeOrder& po : vecChunk)
+          vMark(marks.data(), pSeg->nLen, pSeg->S, po.ullP, po.ullL);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  threads.clear();
+  // Adding the bytes adds each nibble: no sum passes 15.
+  std::vector<Segment> vecParts(iThreads);
+  const uint64_t nPart = pSeg->nLen / iThreads + 1;
+  for (int t = 0; t < iThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const uint64_t iFrom = std::min(pSeg->nLen, t * nPart);
+      const uint64_t iTo = std::min(pSeg->nLen, iFrom + nPart);
+      for (int u = 1; u < iThreads; ++u)
+        for (uint64_t i = iFrom; i < iTo; ++i) vecMarks[0][i] += vecMarks[u][i];
+      vecParts[t].S = pSeg->S;
+      vTestSurvivors(vecMarks[0].data(), iFrom, iTo, &vecParts[t]);
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (Segment& part : vecParts) {
+    pSeg->vecPsp.insert(pSeg->vecPsp.end(), part.vecPsp.begin(), part.vecPsp.end());
+    pSeg->vecStrong.insert(pSeg->vecStrong.end(), part.vecStrong.begin(), part.vecStrong.end());
+  }
+}
+
+}  // namespace
+
+int iEnumeratePsp2(const mpz_t mpzLB, const mpz_t mpzUB, int iThreads, QvPsp2Fn pfnEach,
+                   void* pUser) {
+  if (mpz_sgn(mpzUB) < 0 || mpz_sizeinbase(mpzUB, 2) > 68) return -1;
+  if (iThreads < 1) iThreads = 1;
+  const U128 UB = u128Of(mpzUB);
+  U128 S = mpz_cmp_ui(mpzLB, 3) < 0 ? U128(3) : u128Of(mpzLB);
+  S |= 1;
+  if (S > UB) return 0;
+  const uint64_t ullY = ullIsqrt128(UB);
+  const std::vector<PrimeOrder>& vecTable = vecTableTo(std::min(ullY, kTableMax - 1) + 1, iThreads);
+  const bool bWide = ullY >= kTableMax;
+  const uint64_t nSegment = bWide ? kWideSegment : kSegment;
+  const int iBatch = bWide ? 1 : iThreads;
+
+  mpz_t mpzN;
+  mpz_init(mpzN);
+  int iStopped = 0;
+  while (S <= UB && !iStopped) {
+    // The next segments in order, one a thread.
+    std::vector<Segment> vecSeg;
+    for (int b = 0; b < iBatch && S <= UB; ++b) {
+      Segment seg;
+      seg.S = S;
+      const U128 left = (UB - S) / 2 + 1;
+      seg.nLen = static_cast<uint64_t>(std::min<U128>(left, nSegment));
+      S += U128(2) * seg.nLen;
+      vecSeg.push_back(std::move(seg));
+    }
+    if (bWide) {
+      vWideSegment(&vecSeg[0], vecTable, ullY, iThreads);
+    } else {
+      std::vector<std::thread> threads;
+      for (Segment& seg : vecSeg) threads.emplace_back(vNarrowSegment, &seg, std::cref(vecTable), ullY);
+      for (auto& t : threads) t.join();
+    }
+    for (const Segment& seg : vecSeg) {
+      for (size_t j = 0; j < seg.vecPsp.size() && !iStopped; ++j) {
+        vSetU128(mpzN, seg.vecPsp[j]);
+        iStopped = pfnEach(mpzN, seg.vecStrong[j], pUser) != 0;
+      }
+      if (iStopped) break;
+    }
+  }
+  mpz_clear(mpzN);
+  return iStopped;
+}
+
+uint64_t ullOrderOfTwo(uint64_t ullP) {
+  if (ullP < 3 || ullP % 2 == 0 || ullP > quorvel::kMaxOrderPrime) return 0;
+  // One prime: trial division finds the primes of p - 1 and tells whether
+  // p itself is one.
+  for (uint64_t d = 3; d * d <= ullP; d += 2)
+    if (ullP % d == 0) return 0;
+  return quorvel::ullOrderOfTwoFrom(ullP);
+}
