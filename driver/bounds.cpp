@@ -12,6 +12,7 @@
 #include "numerics.h"
 #include "util/fatal_api.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -81,6 +82,14 @@ void vReadBound(mpz_t mpzBound, const char* szText, int iArgument) {
   vFreeGmpString(szWork);
 }
 
+bool bReadsWhole(const char* szText) {
+  char* pchEnd = nullptr;
+  ___strtold(szText, &pchEnd);
+  if (!pchEnd || pchEnd == szText) return false;
+  while (std::isspace(static_cast<unsigned char>(*pchEnd))) ++pchEnd;
+  return *pchEnd == '\0';
+}
+
 int iSizeClass(const mpz_t mpzUB) {
   size_t nDigits = mpz_sizeinbase(mpzUB, 10);
   if (nDigits < 50) return 0;
@@ -110,10 +119,17 @@ void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs) {
   mpz_init2(pInterval->mpzOffset, 64);
 
   if (iArgs == 1) {
-    // The single argument is the upper bound, as precise as a long double.
-    vRequireFinite(a, aszArgs[0], 1);
+    // The single argument is the upper bound, as precise as a long double
+    // when the decimal reader takes all of it.  A text only GMP reads whole
+    // (0b1111101000, "1 000 000", -0b101) is its integer: the decimal
+    // reader would take only a prefix of it.
     mpz_set_ui(pInterval->mpzLB, 0);
-    __mpz_set_ld(pInterval->mpzUB, a);
+    if (bReadsWhole(aszArgs[0])) {
+      vRequireFinite(a, aszArgs[0], 1);
+      __mpz_set_ld(pInterval->mpzUB, a);
+    } else if (mpz_set_str(pInterval->mpzUB, aszArgs[0], 0) != 0) {
+      vFatal("\n ERROR: Argument 1 (\"%s\") does not read as a number.\n", aszArgs[0]);
+    }
   } else {
     vReadBound(pInterval->mpzLB, aszArgs[0], 1);
     vReadBound(pInterval->mpzUB, aszArgs[1], 2);

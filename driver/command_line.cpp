@@ -77,16 +77,6 @@ bool bOnlyDigits(const char* sz) {
   return true;
 }
 
-// Whether the decimal reader takes the whole text, blanks at either end
-// aside.
-bool bReadsWhole(const char* szText) {
-  char* pchEnd = nullptr;
-  ___strtold(szText, &pchEnd);
-  if (!pchEnd || pchEnd == szText) return false;
-  while (std::isspace(static_cast<unsigned char>(*pchEnd))) ++pchEnd;
-  return *pchEnd == '\0';
-}
-
 std::string strDecimal(const mpz_t mpz) {
   std::string str(mpz_sizeinbase(mpz, 10) + 2, '\0');
   mpz_get_str(&str[0], 10, mpz);

@@ -49,6 +49,10 @@ uint32_t ulCapacityBits(long double a, long double b);
 // finite number.
 void vReadBound(mpz_t mpzBound, const char* szText, int iArgument);
 
+// Whether the decimal reader (___strtold) takes the whole text, blanks at
+// either end aside.
+bool bReadsWhole(const char* szText);
+
 // The size class of a run by the decimal width of UB: 0 below 50 digits, 1
 // below 200, 2 below 500, 3 beyond.  The candidates grow dearer from class
 // to class, so the steps that depend on their cost (how often the progress
@@ -62,7 +66,10 @@ constexpr int kSizeClasses = 4;
 uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText);
 
 // Reads iArgs (>= 1) argument texts (the command line after the program
-// name) into *pInterval.  Fatal, status 1, for a bound that is not finite.
+// name) into *pInterval.  A single argument is the upper bound: the long
+// double the decimal reader makes of it when that reader takes the whole
+// text, else the integer GMP reads.  Fatal, status 1, for a bound that is
+// not finite, or a single one that neither reader takes whole.
 void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs);
 
 void vClearInterval(Interval* pInterval);

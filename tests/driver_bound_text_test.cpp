@@ -1,0 +1,39 @@
+// The bound texts a user types, driven as a process: a single argument read
+// at its full value, bytes outside ASCII refused, and long arguments cut in
+// the messages that echo them.
+#include "driver_spawn.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvtest::maskTime;
+using qvtest::runQuorvel;
+
+// A single argument that only GMP reads whole is that integer, as it is in
+// the two-argument form (before, the decimal reader took its prefix:
+// 0b1111101000 surveyed [0, 0], "10 000" [0, 10], -0b101 gave UB=0).  One
+// the decimal reader takes whole keeps its long-double reading: 12345.7 is
+// 12346.
+TEST(DriverBoundText, SingleArgumentReadsItsWholeValue) {
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> kPairs = {
+      {{"0b1111101000"}, {"1000"}},
+      {{"10 000"}, {"10000"}},
+      {{"--", "-0b101"}, {"--", "-5"}},
+      {{"0x3e8"}, {"1000"}},
+      {{"12345.7"}, {"12346"}},
+      {{"010"}, {"10"}},  // the decimal reader takes it whole: ten, as before
+  };
+  for (const auto& p : kPairs) {
+    auto rText = runQuorvel(p.first);
+    auto rNumber = runQuorvel(p.second);
+    ASSERT_EQ(rText.iExit, 0) << p.first.back();
+    EXPECT_EQ(maskTime(rText.out), maskTime(rNumber.out)) << p.first.back();
+    EXPECT_EQ(maskTime(rText.err), maskTime(rNumber.err)) << p.first.back();
+  }
+  auto r = runQuorvel({"--quiet", "0b1111101000"});
+  EXPECT_NE(r.out.find(" LB=0   UB=1000   Pix=168   T="), std::string::npos) << r.out;
+}
+
+}  // namespace
