@@ -36,4 +36,29 @@ TEST(DriverBoundText, SingleArgumentReadsItsWholeValue) {
   EXPECT_NE(r.out.find(" LB=0   UB=1000   Pix=168   T="), std::string::npos) << r.out;
 }
 
+// A byte outside ASCII in a bound is refused, at either end too (before,
+// "−100 −50" surveyed [100, 150] and "100 2⁶⁴" [100, 102]).
+TEST(DriverBoundText, BytesOutsideAsciiAreRefused) {
+  struct {
+    std::vector<std::string> args;
+    std::string strErr;
+  } const kCases[] = {
+      {{"\xe2\x88\x92" "100", "\xe2\x88\x92" "50"},
+       "\n ERROR: Argument 1 (\"\xe2\x88\x92" "100\") is neither a number nor an integer "
+       "expression: a character outside ASCII (byte 0xe2 at 1).\n"},
+      {{"100", "2\xe2\x81\xb6\xe2\x81\xb4"},
+       "\n ERROR: Argument 2 (\"2\xe2\x81\xb6\xe2\x81\xb4\") is neither a number nor an "
+       "integer expression: a character outside ASCII (byte 0xe2 at 2).\n"},
+      {{"100\xc2\xa0"},
+       "\n ERROR: Argument 1 (\"100\xc2\xa0\") is neither a number nor an integer "
+       "expression: a character outside ASCII (byte 0xc2 at 4).\n"},
+  };
+  for (const auto& c : kCases) {
+    auto r = runQuorvel(c.args);
+    EXPECT_EQ(r.iExit, 1) << c.args[0];
+    EXPECT_EQ(r.out, "\n") << c.args[0];
+    EXPECT_EQ(r.err, c.strErr) << c.args[0];
+  }
+}
+
 }  // namespace
