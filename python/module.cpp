@@ -15,6 +15,7 @@
 
 #include "analytic.h"
 #include "expr.h"
+#include "expr/eval_api.h"
 #include "primality.h"
 #include "python/int_convert.h"
 #include "python/prime_range.h"
@@ -105,10 +106,18 @@ bool bIsPrime64(py::handle objN) {
   return iIsPrime64(mpz_get_ui(n), 0) != 0;
 }
 
-py::int_ objEvalExpr(const std::string& strText) {
+// Strict by default, as the program reads its bounds: the lenient
+// evaluation reads a malformed literal ("12abc", "1e20" before the strict
+// mode read floating literals) as 0 and returns a wrong number silently.
+py::int_ objEvalExpr(const std::string& strText, bool bStrict) {
   if (std::memchr(strText.data(), '\0', strText.size()) != nullptr)
     throw py::value_error("eval_expr() text holds a null character");
   mpz_t& r = g_work.mpz;
+  if (bStrict) {
+    std::string strMessage;
+    if (iEvalExprStrict(r, strText.c_str(), strMessage) != 0) throw QuorvelError(strMessage);
+    return objIntFromMpz(r);
+  }
   if (iEvalExprMPZ(r, strText.c_str()) != 0) throw QuorvelError("syntax error");
   if (iGlobalError) throw QuorvelError(error != nullptr ? error : "evaluation error");
   return objIntFromMpz(r);
@@ -159,6 +168,7 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
         py::arg("list") = false,
         "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
-  m.def("eval_expr", &objEvalExpr, py::arg("text"),
-        "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
+  m.def("eval_expr", &objEvalExpr, py::arg("text"), py::arg("strict") = true,
+        "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)';\n"
+        "strict=False reads a malformed literal as 0, as the library's iEvalExprMPZ.");
 }
