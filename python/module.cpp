@@ -9,6 +9,7 @@
 #include <gmp.h>
 #include <pybind11/pybind11.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -123,6 +124,17 @@ py::int_ objEvalExpr(const std::string& strText, bool bStrict) {
   return objIntFromMpz(r);
 }
 
+// ldZeta's domain is x >= 0 and the negative even integers; the library
+// itself returns 0 for -inf (its test for an even integer holds there) and
+// NaN for NaN (no comparison holds), which in Python would pass for values.
+// Both are domain errors here, with the library's message for one.
+double lfZeta(long double x) {
+  if (std::isnan(x) || (std::isinf(x) && x < 0))
+    throw QuorvelError(std::string("ERROR: x=") + (std::isnan(x) ? "nan" : "-inf") +
+                       " passed to ldZeta; domain is x >= 0");
+  return static_cast<double>(ldZeta(x));
+}
+
 py::tuple objLogInt(long double x) {
   long double ldTwins, ldTriplets, ldQuadruplets;
   const long double ldLiX = ldLogInt(x, &ldTwins, &ldTriplets, &ldQuadruplets);
@@ -161,7 +173,7 @@ PYBIND11_MODULE(_quorvel, m) {
         "The logarithmic integral li(x).");
   m.def("logint", &objLogInt, py::arg("x"),
         "(li(x), twin-prime, triplet and quadruplet estimates up to x).");
-  m.def("zeta", [](long double x) { return static_cast<double>(ldZeta(x)); }, py::arg("x"),
+  m.def("zeta", &lfZeta, py::arg("x"),
         "The Riemann zeta function for x >= 0, x != 1, and the negative even integers.");
   m.def("riemann_r", [](long double x) { return static_cast<double>(ldRPCF(x)); }, py::arg("x"),
         "Riemann's prime-counting function R(x).");
