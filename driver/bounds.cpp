@@ -34,8 +34,8 @@ constexpr size_t kKeptCharacters = 18;
 
 void vRequireFinite(long double v, const char* szText, int iArgument) {
   if (!std::isfinite(v))
-    vFatal("\n ERROR: Argument %d (\"%s\") does not read as a finite number.\n",
-           iArgument, szText);
+    vFatal("\n ERROR: Argument %d (%s) does not read as a finite number.\n", iArgument,
+           strEchoed(szText).c_str());
 }
 
 void vFreeGmpString(char* sz) {
@@ -128,7 +128,8 @@ void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs) {
       vRequireFinite(a, aszArgs[0], 1);
       __mpz_set_ld(pInterval->mpzUB, a);
     } else if (mpz_set_str(pInterval->mpzUB, aszArgs[0], 0) != 0) {
-      vFatal("\n ERROR: Argument 1 (\"%s\") does not read as a number.\n", aszArgs[0]);
+      vFatal("\n ERROR: Argument 1 (%s) does not read as a number.\n",
+             strEchoed(aszArgs[0]).c_str());
     }
   } else {
     vReadBound(pInterval->mpzLB, aszArgs[0], 1);

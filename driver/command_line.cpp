@@ -125,8 +125,8 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       pOptions->bQuiet = true;
     } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing))) {
       if (!bOnlyDigits(szValue)) {
-        strMessage = "The option --threads takes a number of threads (0: one per core), not \"" +
-                     std::string(szValue) + "\".";
+        strMessage = "The option --threads takes a number of threads (0: one per core), not " +
+                     strEchoed(szValue) + ".";
         return 1;
       }
       pOptions->iThreads = iWorkerCount(szValue);
@@ -148,15 +148,15 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       char* pchEnd = nullptr;
       const double lf = std::strtod(szValue, &pchEnd);
       if (pchEnd == szValue || *pchEnd || !(lf >= 0 && lf <= 1e9)) {
-        strMessage = "The option --checkpoint-every takes a number of seconds, not \"" +
-                     std::string(szValue) + "\".";
+        strMessage = "The option --checkpoint-every takes a number of seconds, not " +
+                     strEchoed(szValue) + ".";
         return 1;
       }
       pOptions->lfCheckpointEvery = lf;
     } else {
       strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
-                            : "Unknown option \"" + std::string(szArg) +
-                                  "\" (quorvel --help lists the options).";
+                            : "Unknown option " + strEchoed(szArg) +
+                                  " (quorvel --help lists the options).";
       return 1;
     }
   }
@@ -169,8 +169,8 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
     const std::string& strTyped = pOptions->vecStrTyped[i];
     std::string strRead = strTyped, strWhy;
     if (i < 2 && iResolveBound(strTyped.c_str(), &strRead, strWhy) != 0) {
-      strMessage = "Argument " + std::to_string(i + 1) + " (\"" + strTyped +
-                   "\") is neither a number nor an integer expression: " + strWhy + ".";
+      strMessage = "Argument " + std::to_string(i + 1) + " (" + strEchoed(strTyped) +
+                   ") is neither a number nor an integer expression: " + strWhy + ".";
       return 1;
     }
     pOptions->vecStrRead.push_back(strRead);

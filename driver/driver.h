@@ -116,6 +116,11 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
 // when the text is none of these.
 int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMessage);
 
+// An argument as the error messages quote it: "TEXT" when it has at most 80
+// bytes, else "FIRST..." [N bytes, cut] with its first 64 bytes (fewer
+// when a UTF-8 sequence would be split).
+std::string strEchoed(const std::string& strArg);
+
 // The usage with every option, as --help prints it.
 extern const char kHelpText[];
 

@@ -55,13 +55,22 @@ const char* szSyntaxError(const std::string& strReason) {
   return kSyntaxErrorMark;
 }
 
+// A token quoted in a message: `TOKEN', or its first kTokenShown
+// characters and "..." when it is longer (a text may be a 128 KiB
+// argument).
+constexpr size_t kTokenShown = 40;
+std::string strQuoted(const std::string& sToken) {
+  if (sToken.size() <= kTokenShown) return "`" + sToken + "'";
+  return "`" + sToken.substr(0, kTokenShown) + "...'";
+}
+
 // What stands at p, for a message: a word, or one character.
 std::string strFound(const char* p) {
   if (*p == '\0') return "the end of the text";
   const char* pEnd = p;
   while (std::isalnum(static_cast<unsigned char>(*pEnd))) ++pEnd;
   if (pEnd == p) ++pEnd;
-  return "`" + std::string(p, pEnd) + "'";
+  return strQuoted(std::string(p, pEnd));
 }
 
 std::string strTooDeep() {
@@ -242,7 +251,7 @@ const char* szFloatingLiteral(const char* p, const char* pchEnd, expr_node** ppN
   }
   if (mpz_sgn(mpzExponent) < 0) {
     mpz_clear(mpzExponent);
-    return szSyntaxError("`" + sToken + "' is not an integer");
+    return szSyntaxError(strQuoted(sToken) + " is not an integer");
   }
   expr_node* pDigits = pNewNode(kOpLiteral);
   mpz_init_set_str(pDigits->val, strDigits.c_str(), 10);
@@ -276,7 +285,7 @@ const char* szLiteral(const char* p, expr_node** ppNode) {
         return szFloatingLiteral(p, pchFloating, ppNode);
       while (std::isalnum(static_cast<unsigned char>(*pchFloating)) || *pchFloating == '.')
         ++pchFloating;
-      return szSyntaxError("malformed number `" + std::string(p, pchFloating) + "'");
+      return szSyntaxError("malformed number " + strQuoted(std::string(p, pchFloating)));
     }
   }
   const std::string sToken(p, pEnd);
@@ -285,11 +294,11 @@ const char* szLiteral(const char* p, expr_node** ppNode) {
   *ppNode = pNode;
   if (mpz_set_str(pNode->val, sToken.c_str(), 0) != 0) {
     mpz_set_ui(pNode->val, 0);
-    if (g_bStrictLiterals) return szSyntaxError("malformed number `" + sToken + "'");
+    if (g_bStrictLiterals) return szSyntaxError("malformed number " + strQuoted(sToken));
   }
   // GMP reads a bare base prefix as 0; a strict reader wants its digits.
   if (g_bStrictLiterals && sToken.size() == 2 && std::strchr("xXbB", sToken[1])) {
-    return szSyntaxError("malformed number `" + sToken + "'");
+    return szSyntaxError("malformed number " + strQuoted(sToken));
   }
   return pEnd;
 }

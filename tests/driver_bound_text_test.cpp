@@ -61,4 +61,44 @@ TEST(DriverBoundText, BytesOutsideAsciiAreRefused) {
   }
 }
 
+// An argument that a message quotes is cut to its first 64 bytes with a
+// mark, and so is a token the evaluator quotes (before, a 128 KiB argument
+// came back whole, twice).
+TEST(DriverBoundText, LongArgumentsAreCutInMessages) {
+  const std::string strDigits(130000, '1');
+  const std::string str64(64, '1'), str40(40, '1');
+  struct {
+    std::vector<std::string> args;
+    std::string strErr;
+  } const kCases[] = {
+      {{strDigits + "x", "10"},
+       "\n ERROR: Argument 1 (\"" + str64 + "...\" [130001 bytes, cut]) is neither a number "
+       "nor an integer expression: malformed number `" + str40 + "...'.\n"},
+      {{"--threads=" + strDigits + "x", "10"},
+       "\n ERROR: The option --threads takes a number of threads (0: one per core), not \"" +
+           str64 + "...\" [130001 bytes, cut].\n"},
+      {{"-x" + strDigits},
+       "\n ERROR: Unknown option \"-x" + std::string(62, '1') +
+           "...\" [130002 bytes, cut] (quorvel --help lists the options).\n"},
+      // 80 bytes are quoted whole.
+      {{std::string(79, '1') + "x", "10"},
+       "\n ERROR: Argument 1 (\"" + std::string(79, '1') + "x\") is neither a number nor an "
+       "integer expression: malformed number `" + str40 + "...'.\n"},
+  };
+  for (const auto& c : kCases) {
+    auto r = runQuorvel(c.args);
+    EXPECT_EQ(r.iExit, 1);
+    EXPECT_EQ(r.err, c.strErr);
+    EXPECT_LT(r.err.size(), 400u);
+  }
+  // No cut inside a UTF-8 sequence: after 63 bytes of 'a' the 64th would
+  // split a two-byte character, so 63 are kept.
+  const std::string strUtf8 = std::string(63, 'a');
+  std::string strArg = strUtf8;
+  for (int i = 0; i < 10; ++i) strArg += "\xc3\xa9";
+  auto r = runQuorvel({"--threads=" + strArg});
+  EXPECT_EQ(r.err, "\n ERROR: The option --threads takes a number of threads (0: one per core), "
+                   "not \"" + strUtf8 + "...\" [83 bytes, cut].\n");
+}
+
 }  // namespace
