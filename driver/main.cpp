@@ -11,13 +11,16 @@
 #include "driver/driver.h"
 
 #include "util.h"
+#include "util/fatal_api.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +94,27 @@ void vHoldClosedStreams() {
     }
 }
 
+// Memory that runs out in C++ (a string, a vector, a thread's state) ends
+// the run as it does in GMP: the fatal message and status 1, not an
+// uncaught std::bad_alloc and SIGABRT.  The handler runs in place of the
+// throw, on whichever thread asked.
+void vOutOfMemory() { quorvel::vFatal("\n ERROR: Cannot allocate memory (out of memory).\n"); }
+
+// An exception that nothing catches (none is thrown on purpose) ends the
+// run with a message and status 1 too.
+[[noreturn]] void vUncaught() {
+  const char* szWhat = "an unknown exception";
+  try {
+    if (std::exception_ptr p = std::current_exception()) std::rethrow_exception(p);
+  } catch (const std::bad_alloc&) {
+    vOutOfMemory();
+  } catch (const std::exception& e) {
+    szWhat = e.what();
+  } catch (...) {
+  }
+  quorvel::vFatal("\n ERROR: %s.\n", szWhat);
+}
+
 [[noreturn]] void vRefuse(const std::string& strMessage) {
   std::fprintf(stderr, "\n ERROR: %s\n", strMessage.c_str());
   std::exit(1);
@@ -146,6 +170,8 @@ void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
 
 int main(int argc, char** argv) {
   vSetGmpAllocators();  // out of memory: the fatal message and status 1, not SIGABRT
+  std::set_new_handler(vOutOfMemory);
+  std::set_terminate(vUncaught);
   // Every time shown includes these 0.5 ms, so even a run too short to
   // measure shows T=0.001.
   double lfT0 = lfSeconds2() - 0.00050001;

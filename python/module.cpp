@@ -151,6 +151,10 @@ PYBIND11_MODULE(_quorvel, m) {
   m.doc() = "Primality tests, prime sieve, analytic functions and expression evaluator of quorvel.";
   py::register_exception<QuorvelError>(m, "QuorvelError", PyExc_Exception);
   pfnSetFatalHandler(vThrowFatal);
+  // GMP's own allocators abort the interpreter when memory runs out
+  // (eval_expr("2^(2^31)") under a memory limit); the library's end in the
+  // fatal handler, so the failure arrives as QuorvelError.
+  vSetGmpAllocators();
   vPreparePrimeRange();
 
   m.def("fermat", &bFermat, py::arg("n"), py::arg("base") = 2,

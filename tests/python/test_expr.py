@@ -97,3 +97,22 @@ def test_strict_message_is_the_programs(text):
     assert out.returncode == 1
     assert out.stderr == ('\n ERROR: Argument 1 ("%s") is neither a number nor an integer '
                           'expression: %s.\n' % (text, e.value))
+
+
+def test_out_of_memory_raises():
+    """Under a memory limit a value too large for it raises QuorvelError (the
+    module installs the library's GMP allocators; GMP's own abort the
+    interpreter), and the interpreter goes on."""
+    import sys
+    code = (
+        "import resource, quorvel\n"
+        "size = [int(l.split()[1]) * 1024 for l in open('/proc/self/status')"
+        " if l.startswith('VmSize:')][0]\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (size + 150 * 2**20, resource.RLIM_INFINITY))\n"
+        "try:\n    quorvel.eval_expr('2^(2^31)')\n"
+        "except quorvel.QuorvelError as e:\n    print('caught', e)\n"
+        "print(quorvel.eval_expr('2^10'))\n")
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.startswith("caught ERROR: Cannot ")
+    assert out.stdout.endswith("(out of memory).\n1024\n")
