@@ -190,10 +190,11 @@ Judgement iJudgeVerdicts(const Verdicts* pVerdicts, Tallies* pTallies, const mpz
 // Widest line the line clear blanks; a wider COLUMNS is taken as this.
 constexpr int kMaxConsoleWidth = 1024;
 
-// The console width: COLUMNS read afresh through atof and truncated toward
-// zero; when unset, the width of the terminal that standard error is, or 80
-// when it is none; 80 too when its value is not a finite number within the
-// range of an int; at most kMaxConsoleWidth.
+// The console width: COLUMNS read afresh through strtod (its leading number)
+// and truncated toward zero; when unset, the width of the terminal that
+// standard error is, or 80 when it is none; 80 too when its value holds no
+// number or one that is not finite within the range of an int; at most
+// kMaxConsoleWidth.
 int iConsoleWidth();
 
 // Flush, carriage return, width - 1 blanks (when width > 1), carriage return,

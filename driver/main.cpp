@@ -1,6 +1,6 @@
 // driver/main.cpp - the survey program: start-up, signals, options, usage.
 //
-//   quorvel [OPTION]... LB UB|dN [UF]
+//   quorvel [OPTION]... LB [UB|dN [UF]]
 //
 // walks every odd integer of [LB, UB], counts the primes by GMP's
 // probable-prime test with 13 rounds, and runs the battery of this library's
