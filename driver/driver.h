@@ -253,7 +253,7 @@ struct Counts {
 
 // The survey's research outputs and what identifies the run.  Every one is
 // optional.
-struct Records {
+struct Outputs {
   FILE* fpList = nullptr;     // the list of pseudoprimes, its head written
   std::string strJson;        // "" none, "-" standard output (no text summary)
   std::string strCheckpoint;  // "" none
@@ -278,7 +278,7 @@ struct Scan {
   // from its checkpoint.
   Counts start;
   bool bQuiet;         // no progress lines
-  Records* pRecords;   // the research outputs, or null
+  Outputs* pOutputs;   // the research outputs, or null
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,
@@ -291,11 +291,11 @@ struct Scan {
 int iRunScan(const Scan* pScan);
 
 // A Scan for the interval with the counts of a fresh run, no signal flag
-// (the caller sets piSignal where one applies) and no records.
+// (the caller sets piSignal where one applies) and no research outputs.
 Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
                FILE* fpErr, double lfT0);
 
-// --------------------------------------------------------------- records --
+// --------------------------------------------------------------- outputs --
 
 // How a run ended, as the JSON summary and the checkpoint name it.
 enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning };

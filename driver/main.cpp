@@ -124,7 +124,7 @@ void vOutOfMemory() { quorvel::vFatal("\n ERROR: Cannot allocate memory (out of 
 // at its next candidate, with its counts and time), and opens the list:
 // anew, or cut back to the length the checkpoint recorded.  A checkpoint
 // that cannot be used, or a list shorter than it says, ends the run.
-void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
+void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
                   quorvel::Interval* pInterval, quorvel::Scan* pScan) {
   quorvel::Resume resume;
   int iResumed = 0;
@@ -157,13 +157,13 @@ void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
               options.strCheckpoint + " records; both are left as they are.");
     if (truncate(szList, static_cast<off_t>(resume.ullListLength)) != 0)
       vRefuse("Cannot cut the list file " + options.strList + " back: " + std::strerror(errno) + ".");
-    pRecords->fpList = std::fopen(szList, "a");
+    pOutputs->fpList = std::fopen(szList, "a");
   } else {
-    pRecords->fpList = std::fopen(szList, "w");
+    pOutputs->fpList = std::fopen(szList, "w");
   }
-  if (!pRecords->fpList)
+  if (!pOutputs->fpList)
     vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
-  if (!iResumed) quorvel::vWriteListHead(pRecords->fpList, pInterval, options.vecStrIdentity);
+  if (!iResumed) quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity);
 }
 
 }  // namespace
@@ -224,14 +224,14 @@ int main(int argc, char** argv) {
   scan.piSignal = &g_iSignal;
   scan.bQuiet = options.bQuiet;
 
-  static quorvel::Records records;
+  static quorvel::Outputs outputs;
   if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {
-    records.strJson = options.strJson;
-    records.strCheckpoint = options.strCheckpoint;
-    records.lfCheckpointEvery = options.lfCheckpointEvery;
-    records.vecStrIdentity = options.vecStrIdentity;
-    vOpenRecords(&records, options, &interval, &scan);
-    scan.pRecords = &records;
+    outputs.strJson = options.strJson;
+    outputs.strCheckpoint = options.strCheckpoint;
+    outputs.lfCheckpointEvery = options.lfCheckpointEvery;
+    outputs.vecStrIdentity = options.vecStrIdentity;
+    vOpenOutputs(&outputs, options, &interval, &scan);
+    scan.pOutputs = &outputs;
   }
 
   std::fputc('\n', stderr);

@@ -141,22 +141,22 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   } owner{&interval};
 
   const std::string strLB = strDecimal(interval.mpzLB);
-  Records records;
-  records.strJson = "-";
-  records.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
+  Outputs outputs;
+  outputs.strJson = "-";
+  outputs.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
   if (bList) {
     pList.reset(new MemoryStream);
-    records.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, records.vecStrIdentity);
+    outputs.fpList = pList->fp;
+    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity);
   }
   volatile std::sig_atomic_t iSignal = 0;
   Scan scan = scanFresh(&interval, strLB.c_str(), iThreads == 0 ? iAvailableCores() : iThreads,
                         out.fp, err.fp, lfSeconds2());
   scan.piSignal = &iSignal;
   scan.bQuiet = true;
-  scan.pRecords = &records;
+  scan.pOutputs = &outputs;
 
   std::mutex mtx;
   std::condition_variable cv;

@@ -1,4 +1,4 @@
-// driver/records.cpp - the survey as research data: the list of the
+// driver/outputs.cpp - the survey as research data: the list of the
 // pseudoprimes found, the JSON summary, and the checkpoint a run resumes
 // from.
 //
@@ -171,7 +171,7 @@ void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts) {
 
 int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
                const Counterexample* pCounterexample, double lfSeconds) {
-  const Records* pR = pScan->pRecords;
+  const Outputs* pR = pScan->pOutputs;
   Json j;
   j["version"] = QUORVEL_VERSION;
   j["gmp_version"] = gmp_version;
@@ -219,7 +219,7 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
 
 int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNext,
                      Ending iEnding, uint64_t ullListLength, double lfSeconds) {
-  const Records* pR = pScan->pRecords;
+  const Outputs* pR = pScan->pOutputs;
   Json j;
   j["format"] = kCheckpointFormat;
   j["version"] = QUORVEL_VERSION;
