@@ -10,6 +10,7 @@
 // is refused: a survey of the wrong interval costs hours and says nothing.
 #include "driver/driver.h"
 
+#include "expr/budget_api.h"
 #include "expr/eval_api.h"
 #include "numerics.h"
 
@@ -18,6 +19,17 @@
 #include <cstring>
 
 namespace quorvel {
+
+namespace {
+
+// The work budget of an expression bound, the record readers' own
+// (GAP_EXPR_MAX_BITS, gaps.h): no result above 2^25 bits (10.1 million
+// digits), at most 2^28 bits of work in all, a few seconds.  7^7^9 or
+// (10^7)! is refused at once instead of computing for minutes.
+constexpr uint64_t kBoundMaxBits = 1ull << 25;
+constexpr uint64_t kBoundWorkBits = 8 * kBoundMaxBits;
+
+}  // namespace
 
 const char kHelpText[] =
     "Usage: quorvel [OPTION]... LB [UB|dN [UF]]\n"
@@ -92,7 +104,8 @@ int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMes
   int iResult = 0;
   if (mpz_set_str(mpz, szText, 0) == 0 || bReadsWhole(szText)) {
     *pstrRead = szText;
-  } else if (iEvalExprStrict(mpz, szText, strMessage) == 0) {
+  } else if (ExprBudgetScope budget(kBoundMaxBits, kBoundWorkBits);
+             iEvalExprStrict(mpz, szText, strMessage) == 0) {
     *pstrRead = strDecimal(mpz);
   } else {
     iResult = 1;

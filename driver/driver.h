@@ -74,6 +74,11 @@ void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs);
 
 void vClearInterval(Interval* pInterval);
 
+// The smallest power of ten 10^k >= x (k >= 0, so 1 for x <= 1) into
+// mpzPower, in one power and one comparison whatever the size of x; returns
+// k.
+unsigned long ulPowerOfTenAtLeast(mpz_t mpzPower, const mpz_t mpzX);
+
 // ---------------------------------------------------------- command line --
 
 // What the command line asks for, options apart from the positional

@@ -38,11 +38,15 @@ const char signature[] =
 // handler only records it: exiting from inside a handler could cut a GMP
 // call or a half-written line short.  A second signal is the user insisting
 // (a candidate of 10^5 digits takes minutes): that one ends the process at
-// once, with the first one's status and the final newline.
+// once, with the first one's status and the final newline.  Before the scan
+// starts (reading the bounds, an expression's evaluation, opening the
+// outputs) nothing is lost by ending at once, so the first signal does.
 volatile std::sig_atomic_t g_iSignal = 0;
+volatile std::sig_atomic_t g_bScanning = 0;
 
 extern "C" void vOnSignal(int iSignal) {
-  if (g_iSignal) {
+  if (g_iSignal || !g_bScanning) {
+    if (!g_iSignal) g_iSignal = iSignal;
     if (write(STDOUT_FILENO, "\n", 1) < 0) {
       // Nothing is left to tell: the status says it.
     }
@@ -235,5 +239,6 @@ int main(int argc, char** argv) {
   }
 
   std::fputc('\n', stderr);
+  g_bScanning = 1;
   return quorvel::iRunScan(&scan);
 }
