@@ -72,6 +72,14 @@ uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText);
 // not finite, or a single one that neither reader takes whole.
 void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs);
 
+// The interval of two bounds a and b, as the two-argument form normalises
+// them (b below a is a length, UB = a + b; still below, the two swap), its
+// integers initialised with ulBits of room, UF from szUF as the third
+// argument (null: the default).  vReadInterval and the Python module's
+// survey() both build their intervals here.
+void vMakeInterval(Interval* pInterval, const mpz_t mpzA, const mpz_t mpzB, uint32_t ulBits,
+                   const char* szUF);
+
 void vClearInterval(Interval* pInterval);
 
 // The smallest power of ten 10^k >= x (k >= 0, so 1 for x <= 1) into

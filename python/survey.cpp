@@ -1,5 +1,6 @@
-// python/survey.cpp - survey(): the driver's scan (iRunScan) on a thread of
-// its own, its JSON summary and list read back from memory streams.
+// python/survey.cpp - survey(): the driver's survey of two integers
+// (iSurveyIntegers, driver/survey_api.h) on a thread of its own, its JSON
+// summary and list read back from memory streams.
 //
 // The summary is the program's own: the scan writes it with --json=- into a
 // memory stream, and json.loads turns it into the dict, so the keys and
@@ -26,10 +27,9 @@
 #include <string>
 #include <thread>
 
-#include "driver/driver.h"
+#include "driver/survey_api.h"
 #include "python/int_convert.h"
 #include "python/quorvel_error.h"
-#include "util.h"
 
 namespace py = pybind11;
 
@@ -59,34 +59,6 @@ struct MemoryStream {
   }
 };
 
-std::string strDecimal(const mpz_t mpz) {
-  std::string str(mpz_sizeinbase(mpz, 10) + 2, '\0');
-  mpz_get_str(&str[0], 10, mpz);
-  str.resize(std::strlen(str.c_str()));
-  return str;
-}
-
-// The interval [LB, UB] (LB <= UB) as vReadInterval normalises the
-// program's bounds, from the integers themselves.
-void vSetInterval(Interval* pInterval, const mpz_t mpzLB, const mpz_t mpzUB) {
-  // Room for UB and the Fermat residue, in whole 32-bit words.
-  pInterval->ulBits = static_cast<uint32_t>((mpz_sizeinbase(mpzUB, 2) + 32) / 32 * 32);
-  mpz_init2(pInterval->mpzLB, pInterval->ulBits);
-  mpz_init2(pInterval->mpzUB, pInterval->ulBits);
-  mpz_init2(pInterval->mpzFirst, pInterval->ulBits);
-  mpz_init2(pInterval->mpzOffset, 64);
-  mpz_set(pInterval->mpzLB, mpzLB);
-  mpz_set(pInterval->mpzUB, mpzUB);
-  mpz_set(pInterval->mpzFirst, mpzLB);
-  if (mpz_cmp_ui(pInterval->mpzFirst, 3) < 0) mpz_set_ui(pInterval->mpzFirst, 3);
-  if (mpz_even_p(pInterval->mpzFirst)) mpz_add_ui(pInterval->mpzFirst, pInterval->mpzFirst, 1);
-  mpz_sub(pInterval->mpzOffset, pInterval->mpzFirst, pInterval->mpzLB);
-  mpz_sub_ui(pInterval->mpzOffset, pInterval->mpzOffset, 1);
-  pInterval->ulPix = mpz_cmp_ui(mpzLB, 2) <= 0 && mpz_cmp_ui(mpzUB, 2) >= 0;
-  pInterval->iBoundsMode = mpz_cmp_d(mpzUB, 1e19) < 0;
-  pInterval->ulUF = ulUpdateFrequency(mpzUB, nullptr);
-}
-
 // The list's rows after its comment lines and header: n and seven 0/1.
 py::list objListRows(const std::string& strList) {
   py::list objRows;
@@ -105,9 +77,9 @@ py::list objListRows(const std::string& strList) {
     auto objN = py::reinterpret_steal<py::object>(
         PyLong_FromString(strLine.substr(0, nTab).c_str(), nullptr, 10));
     if (!objN) throw py::error_already_set();
-    py::tuple objRow(1 + kTests);
+    py::tuple objRow(1 + kSurveyVerdicts);
     objRow[0] = objN;
-    for (int iTest = 0; iTest < kTests; ++iTest)
+    for (int iTest = 0; iTest < kSurveyVerdicts; ++iTest)
       objRow[1 + iTest] = py::bool_(strLine[nTab + 1 + 2 * iTest] == '1');
     objRows.append(objRow);
   }
@@ -122,41 +94,21 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   mpz_t mpzLB, mpzUB;
   mpz_init(mpzLB);
   mpz_init(mpzUB);
-  Interval interval;
-  try {
-    vMpzFromInt(mpzLB, objLb);
-    vMpzFromInt(mpzUB, objUb);
-    if (mpz_cmp(mpzLB, mpzUB) > 0) throw py::value_error("survey() needs lb <= ub");
-  } catch (...) {
-    mpz_clear(mpzLB);
-    mpz_clear(mpzUB);
-    throw;
-  }
-  vSetInterval(&interval, mpzLB, mpzUB);
-  mpz_clear(mpzLB);
-  mpz_clear(mpzUB);
-  struct IntervalOwner {
-    Interval* p;
-    ~IntervalOwner() { vClearInterval(p); }
-  } owner{&interval};
+  struct MpzOwner {
+    mpz_ptr a, b;
+    ~MpzOwner() {
+      mpz_clear(a);
+      mpz_clear(b);
+    }
+  } owner{mpzLB, mpzUB};
+  vMpzFromInt(mpzLB, objLb);
+  vMpzFromInt(mpzUB, objUb);
+  if (mpz_cmp(mpzLB, mpzUB) > 0) throw py::value_error("survey() needs lb <= ub");
 
-  const std::string strLB = strDecimal(interval.mpzLB);
-  Outputs outputs;
-  outputs.strJson = "-";
-  outputs.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
-  if (bList) {
-    pList.reset(new MemoryStream);
-    outputs.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity);
-  }
+  if (bList) pList.reset(new MemoryStream);
   volatile std::sig_atomic_t iSignal = 0;
-  Scan scan = scanFresh(&interval, strLB.c_str(), iThreads == 0 ? iAvailableCores() : iThreads,
-                        out.fp, err.fp, lfSeconds2());
-  scan.piSignal = &iSignal;
-  scan.bQuiet = true;
-  scan.pOutputs = &outputs;
 
   std::mutex mtx;
   std::condition_variable cv;
@@ -165,7 +117,8 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   std::exception_ptr pFailure;
   std::thread thread([&] {
     try {
-      iStatus = iRunScan(&scan);
+      iStatus = iSurveyIntegers(mpzLB, mpzUB, iThreads, out.fp, pList ? pList->fp : nullptr,
+                                err.fp, &iSignal);
     } catch (...) {
       pFailure = std::current_exception();  // a fatal error, as QuorvelError
     }
