@@ -67,8 +67,10 @@ const char kHelpText[] =
 
 namespace {
 
-// Whether szText is the value of its option: "--name=value", or "--name"
-// with the value in the next argument.
+// The value of the option szName when szArg is that option: "--name=value",
+// or "--name" with the value in the next argument (*piNext then moves to
+// it; *pbMissing is set when there is none).  Null when szArg is another
+// argument or the value is missing.
 const char* szOptionValue(const char* szArg, const char* szName, int* piNext, int iArgs,
                           const char* const* aszArgs, bool* pbMissing) {
   const size_t nName = std::strlen(szName);
