@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string strMessage;
   const int iStrict = quorvel::iEvalExprStrict(v, sText.c_str(), strMessage);
   vCheck(iStrict == 0 || iStrict == 1);
-  vCheck(iStrict == 1 ? !strMessage.empty() && iGlobalError == 1 : bPlainClean && strMessage.empty());
+  vCheck(iStrict == 1 ? !strMessage.empty() && iGlobalError == 1 : strMessage.empty());
   // Beyond the plain evaluation, the strict one reads decimal floating
   // literals of integer value (1e3, 2.5e6), which have a point or an
   // exponent letter after a digit.
