@@ -59,6 +59,15 @@ TEST(DriverMemory, OutOfMemoryIsTheFatalMessageAndStatus1) {
   }
   EXPECT_GT(nOutOfMemory, 0);
   EXPECT_GT(nFinished, 0);
+  // 1,024 worker threads in 300 MB: their stacks and integers run out.
+  const int iStatus = std::system(("sh -c \"ulimit -v 300000; exec " QUORVEL_BIN
+                                   " --quiet --threads=1024 100000 >" + strDir + "/out 2>" +
+                                   strDir + "/err\"").c_str());
+  ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+  if (WEXITSTATUS(iStatus) != 0) {
+    EXPECT_EQ(WEXITSTATUS(iStatus), 1);
+    EXPECT_NE(strRead(strDir + "/err").find(" (out of memory).\n"), std::string::npos);
+  }
   std::remove((strDir + "/out").c_str());
   std::remove((strDir + "/err").c_str());
   rmdir(szDir);
