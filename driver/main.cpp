@@ -135,7 +135,7 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   std::string strMessage;
   if (!options.strCheckpoint.empty()) {
     iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
-                                        &resume, strMessage);
+                                        &resume, strMessage, pInterval);
     if (iResumed < 0) vRefuse(strMessage);
   }
   if (iResumed) {
@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
     if (options.bHelp)
       std::fputs(quorvel::kHelpText, stdout);
     else
-      std::printf("quorvel %s\nGMP %s\n", QUORVEL_VERSION, gmp_version);
+      std::printf("quorvel %s\nGMP %s\nLicense: MIT (the file LICENSE)\n", QUORVEL_VERSION,
+                  gmp_version);
     return quorvel::iCheckWritten(stdout, "standard output");
   }
 
@@ -220,9 +221,18 @@ int main(int argc, char** argv) {
 
   // --threads, else QUORVEL_THREADS, asks for worker threads; without, the
   // main thread tests the candidates itself.
-  const int iWorkers = options.iThreads >= 0
-                           ? options.iThreads
-                           : quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS"));
+  int iWorkers = options.iThreads >= 0 ? options.iThreads
+                                        : quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS"));
+  // More threads than cores only share the cores, at the cost of their
+  // switching; the results are the same for every count.
+  const int iCores = quorvel::iAvailableCores();
+  if (iWorkers > iCores) {
+    if (!options.bQuiet)
+      std::fprintf(stderr, "\n NOTE: %d threads asked for (%s), %d cores available: running %d.\n",
+                   iWorkers, options.iThreads >= 0 ? "--threads" : "QUORVEL_THREADS", iCores,
+                   iCores);
+    iWorkers = iCores;
+  }
   quorvel::Scan scan = quorvel::scanFresh(&interval, options.vecStrTyped[0].c_str(), iWorkers,
                                           stdout, stderr, lfT0);
   scan.piSignal = &g_iSignal;
@@ -238,7 +248,7 @@ int main(int argc, char** argv) {
     scan.pOutputs = &outputs;
   }
 
-  std::fputc('\n', stderr);
+  if (!options.bQuiet) std::fputc('\n', stderr);
   g_bScanning = 1;
   return quorvel::iRunScan(&scan);
 }

@@ -59,6 +59,10 @@ constexpr int kMaxWorkers = 1024;
 // the run at most this much later than between two candidates.
 constexpr std::chrono::milliseconds kSignalPoll(20);
 
+// On a terminal, the longest time between two progress lines while chunks
+// are merged.
+constexpr double kTerminalLineEvery = 1.0;
+
 // A candidate whose offset is a multiple of UF, and the primes its chunk had
 // counted before it.
 struct ProgressPoint {
@@ -269,6 +273,11 @@ struct Merged {
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
   mpz_t mpzN;        // a reported candidate
+  // A terminal watches the progress line: it is drawn at least every
+  // kTerminalLineEvery seconds, whatever UF says.  lfLastLine: when the
+  // last one was drawn.
+  bool bTerminal = false;
+  double lfLastLine = 0;
 
   // The state before the interval's first candidate, with the counts the
   // run starts from.
@@ -345,9 +354,16 @@ int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(p.ulAt));
     vProgressLine(pScan->fpErr, pI, m->mpzPoint, m->mpzDisplay,
                   m->counts.ullPix + p.ullPixBefore, pScan->lfT0);
+    if (m->bTerminal) m->lfLastLine = lfSeconds2();
   }
   vAddChunk(pScan, c, bReport ? c->ulAt : c->ulCount, m);
   vPassDecades(pI, m);
+  // On a terminal, a line for the merged position when UF drew none for a
+  // while (an odd LB with an even UF draws none at all).
+  if (!bReport && m->bTerminal && lfSeconds2() - m->lfLastLine >= kTerminalLineEvery) {
+    vProgressLine(pScan->fpErr, pI, m->mpzOffset, m->mpzDisplay, m->counts.ullPix, pScan->lfT0);
+    m->lfLastLine = lfSeconds2();
+  }
   if (!bReport) return 0;
   // m->mpzNext and m->mpzOffset are the reported candidate's now.
   Tallies unused = {};
@@ -413,6 +429,8 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
   scan.start.ullPix = pInterval->ulPix;
   scan.bQuiet = false;
   scan.pOutputs = nullptr;
+  scan.pfnMerged = nullptr;
+  scan.pMergedContext = nullptr;
   return scan;
 }
 
@@ -507,6 +525,7 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
       lock.unlock();
       s->cvRoom.notify_one();
       const int iMerged = iMergeChunk(pScan, pChunk.get(), m);
+      if (!iMerged && pScan->pfnMerged) pScan->pfnMerged(pScan->pMergedContext, m->counts);
       if (iMerged) {
         end.iStatus = iMerged > 0 ? 0 : 1;
         end.pReportChunk = std::move(pChunk);
@@ -536,11 +555,13 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
 // The text summary of a covered interval, unless the JSON summary on
 // standard output stands in for it.  Returns 1 when it could not be written.
 int iWriteSummary(const Scan* pScan, const Merged* m) {
+  // A quiet run drew no line, so it has none to clear.
+  FILE* fpClear = pScan->bQuiet ? nullptr : pScan->fpErr;
   if (pScan->pOutputs && pScan->pOutputs->strJson == "-") {
-    vClearLine(pScan->fpErr);
+    if (fpClear) vClearLine(fpClear);
     return 0;
   }
-  vSummary(pScan->fpOut, pScan->fpErr, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
+  vSummary(pScan->fpOut, fpClear, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
            &m->counts.tallies, pScan->lfT0);
   return iCheckWritten(pScan->fpOut, "standard output");
 }
@@ -573,6 +594,8 @@ int iRunScan(const Scan* pScan) {
   Shared s(pInterval, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
   Merged m(pInterval, pScan->start);
   vPassDecades(pInterval, &m);
+  m.bTerminal = !pScan->bQuiet && isatty(fileno(pScan->fpErr));
+  m.lfLastLine = lfSeconds2();
 
   std::vector<std::thread> threads;
   std::unique_ptr<Work> pOwnWork;  // the main thread's integers when it tests chunks

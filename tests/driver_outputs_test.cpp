@@ -201,9 +201,11 @@ TEST(DriverOutputs, DamagedOrForeignCheckpointIsRefusedAndLeftAlone) {
       {"{\"format\": \"something else\"}", {"0", "30000"}, kDamaged},
       {strGood, {"0", "30001"},
        "\n ERROR: The checkpoint file " + (dir / "state.json") +
-           " belongs to other arguments (--list=" + (dir / "list.tsv") + " --json=" +
-           (dir / "summary.json") + " --checkpoint=" + (dir / "state.json") +
-           " 0 30000); it is left as it is.\n"},
+           " belongs to other arguments (lb=0 ub=30000 uf=10000 --checkpoint=" +
+           (dir / "state.json") + " --json=" + (dir / "summary.json") + " --list=" +
+           (dir / "list.tsv") + "; this run: lb=0 ub=30001 uf=10000 --checkpoint=" +
+           (dir / "state.json") + " --json=" + (dir / "summary.json") + " --list=" +
+           (dir / "list.tsv") + "); it is left as it is.\n"},
   };
   for (const auto& c : kCases) {
     qvtest::writeFile(dir / "state.json", c.strFile);
