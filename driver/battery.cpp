@@ -3,10 +3,13 @@
 //
 // A prime by the reference that any test but Fermat's rejects, or a
 // composite that passes the standard Baillie-PSW test, is a significant
-// disagreement: it is reported and the run ends.  (Fermat's test is left out
-// of the first condition because it can never reject a prime; any failure
-// there would be a fault of the exponentiation, not a finding.)  Otherwise
-// each test that let a composite through has one more pseudoprime.
+// disagreement: it is reported and the run ends.  (Fermat's verdict takes no
+// part in the first condition by the survey's rule, not by any property of
+// the test: the reports are about the tests the survey studies, Baillie-PSW
+// and the Miller-Rabin and Lucas tests it rests on, while the Fermat test
+// is the baseline whose pseudoprimes are counted beside theirs.  Correct,
+// none of the seven rejects a prime.)  Otherwise each test that let a
+// composite through has one more pseudoprime.
 #include "driver/driver.h"
 
 #include "primality.h"

@@ -12,6 +12,7 @@
 #include "numerics.h"
 #include "util/fatal_api.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -33,8 +34,8 @@ constexpr size_t kKeptCharacters = 18;
 
 void vRequireFinite(long double v, const char* szText, int iArgument) {
   if (!std::isfinite(v))
-    vFatal("\n ERROR: Argument %d (\"%s\") does not read as a finite number.\n",
-           iArgument, szText);
+    vFatal("\n ERROR: Argument %d (%s) does not read as a finite number.\n", iArgument,
+           strEchoed(szText).c_str());
 }
 
 void vFreeGmpString(char* sz) {
@@ -81,6 +82,14 @@ void vReadBound(mpz_t mpzBound, const char* szText, int iArgument) {
   vFreeGmpString(szWork);
 }
 
+bool bReadsWhole(const char* szText) {
+  char* pchEnd = nullptr;
+  ___strtold(szText, &pchEnd);
+  if (!pchEnd || pchEnd == szText) return false;
+  while (std::isspace(static_cast<unsigned char>(*pchEnd))) ++pchEnd;
+  return *pchEnd == '\0';
+}
+
 int iSizeClass(const mpz_t mpzUB) {
   size_t nDigits = mpz_sizeinbase(mpzUB, 10);
   if (nDigits < 50) return 0;
@@ -100,30 +109,19 @@ uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText) {
   return kUpdateBySize[iSizeClass(mpzUB)];
 }
 
-void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs) {
-  long double a = ___strtold(aszArgs[0], nullptr);
-  long double b = iArgs >= 2 ? ___strtold(aszArgs[1], nullptr) : 0.0L;
-  pInterval->ulBits = ulCapacityBits(a, b);
-  mpz_init2(pInterval->mpzLB, pInterval->ulBits);
-  mpz_init2(pInterval->mpzUB, pInterval->ulBits);
-  mpz_init2(pInterval->mpzFirst, pInterval->ulBits);
+namespace {
+
+void vInitInterval(Interval* pInterval, uint32_t ulBits) {
+  pInterval->ulBits = ulBits;
+  mpz_init2(pInterval->mpzLB, ulBits);
+  mpz_init2(pInterval->mpzUB, ulBits);
+  mpz_init2(pInterval->mpzFirst, ulBits);
   mpz_init2(pInterval->mpzOffset, 64);
+}
 
-  if (iArgs == 1) {
-    // The single argument is the upper bound, as precise as a long double.
-    vRequireFinite(a, aszArgs[0], 1);
-    mpz_set_ui(pInterval->mpzLB, 0);
-    __mpz_set_ld(pInterval->mpzUB, a);
-  } else {
-    vReadBound(pInterval->mpzLB, aszArgs[0], 1);
-    vReadBound(pInterval->mpzUB, aszArgs[1], 2);
-    // A second argument below the first is the interval's length.
-    if (mpz_cmp(pInterval->mpzLB, pInterval->mpzUB) > 0)
-      mpz_add(pInterval->mpzUB, pInterval->mpzUB, pInterval->mpzLB);
-    if (mpz_cmp(pInterval->mpzLB, pInterval->mpzUB) > 0)
-      mpz_swap(pInterval->mpzLB, pInterval->mpzUB);
-  }
-
+// What follows from LB and UB: the first candidate, its offset, Pix, the
+// mode, and UF from szUF (null: the default).
+void vFinishInterval(Interval* pInterval, const char* szUF) {
   mpz_set(pInterval->mpzFirst, pInterval->mpzLB);
   if (mpz_cmp_ui(pInterval->mpzFirst, 3) < 0) mpz_set_ui(pInterval->mpzFirst, 3);
   if (mpz_even_p(pInterval->mpzFirst)) mpz_add_ui(pInterval->mpzFirst, pInterval->mpzFirst, 1);
@@ -133,7 +131,54 @@ void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs) {
   pInterval->ulPix = mpz_cmp_ui(pInterval->mpzLB, 2) <= 0 &&
                      mpz_cmp_ui(pInterval->mpzUB, 2) >= 0;
   pInterval->iBoundsMode = mpz_cmp_d(pInterval->mpzUB, 1e19) < 0;
-  pInterval->ulUF = ulUpdateFrequency(pInterval->mpzUB, iArgs >= 3 ? aszArgs[2] : nullptr);
+  pInterval->ulUF = ulUpdateFrequency(pInterval->mpzUB, szUF);
+}
+
+}  // namespace
+
+void vMakeInterval(Interval* pInterval, const mpz_t mpzA, const mpz_t mpzB, uint32_t ulBits,
+                   const char* szUF) {
+  vInitInterval(pInterval, ulBits);
+  mpz_set(pInterval->mpzLB, mpzA);
+  mpz_set(pInterval->mpzUB, mpzB);
+  // A second bound below the first is the interval's length.
+  if (mpz_cmp(pInterval->mpzLB, pInterval->mpzUB) > 0)
+    mpz_add(pInterval->mpzUB, pInterval->mpzUB, pInterval->mpzLB);
+  if (mpz_cmp(pInterval->mpzLB, pInterval->mpzUB) > 0)
+    mpz_swap(pInterval->mpzLB, pInterval->mpzUB);
+  vFinishInterval(pInterval, szUF);
+}
+
+void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs) {
+  long double a = ___strtold(aszArgs[0], nullptr);
+  long double b = iArgs >= 2 ? ___strtold(aszArgs[1], nullptr) : 0.0L;
+  const uint32_t ulBits = ulCapacityBits(a, b);
+  const char* szUF = iArgs >= 3 ? aszArgs[2] : nullptr;
+  if (iArgs >= 2) {
+    mpz_t mpzA, mpzB;
+    mpz_init2(mpzA, ulBits);
+    mpz_init2(mpzB, ulBits);
+    vReadBound(mpzA, aszArgs[0], 1);
+    vReadBound(mpzB, aszArgs[1], 2);
+    vMakeInterval(pInterval, mpzA, mpzB, ulBits, szUF);
+    mpz_clear(mpzA);
+    mpz_clear(mpzB);
+    return;
+  }
+  // The single argument is the upper bound, as precise as a long double
+  // when the decimal reader takes all of it.  A text only GMP reads whole
+  // (0b1111101000, "1 000 000", -0b101) is its integer: the decimal reader
+  // would take only a prefix of it.  LB is 0, and nothing is normalised.
+  vInitInterval(pInterval, ulBits);
+  mpz_set_ui(pInterval->mpzLB, 0);
+  if (bReadsWhole(aszArgs[0])) {
+    vRequireFinite(a, aszArgs[0], 1);
+    __mpz_set_ld(pInterval->mpzUB, a);
+  } else if (mpz_set_str(pInterval->mpzUB, aszArgs[0], 0) != 0) {
+    vFatal("\n ERROR: Argument 1 (%s) does not read as a number.\n",
+           strEchoed(aszArgs[0]).c_str());
+  }
+  vFinishInterval(pInterval, szUF);
 }
 
 void vClearInterval(Interval* pInterval) {

@@ -10,6 +10,7 @@
 // is refused: a survey of the wrong interval costs hours and says nothing.
 #include "driver/driver.h"
 
+#include "expr/budget_api.h"
 #include "expr/eval_api.h"
 #include "numerics.h"
 
@@ -18,6 +19,17 @@
 #include <cstring>
 
 namespace quorvel {
+
+namespace {
+
+// The work budget of an expression bound, the record readers' own
+// (GAP_EXPR_MAX_BITS, gaps.h): no result above 2^25 bits (10.1 million
+// digits), at most 2^28 bits of work in all, a few seconds.  7^7^9 or
+// (10^7)! is refused at once instead of computing for minutes.
+constexpr uint64_t kBoundMaxBits = 1ull << 25;
+constexpr uint64_t kBoundWorkBits = 8 * kBoundMaxBits;
+
+}  // namespace
 
 const char kHelpText[] =
     "Usage: quorvel [OPTION]... LB [UB|dN [UF]]\n"
@@ -56,8 +68,10 @@ const char kHelpText[] =
 
 namespace {
 
-// Whether szText is the value of its option: "--name=value", or "--name"
-// with the value in the next argument.
+// The value of the option szName when szArg is that option: "--name=value",
+// or "--name" with the value in the next argument (*piNext then moves to
+// it; *pbMissing is set when there is none).  Null when szArg is another
+// argument or the value is missing.
 const char* szOptionValue(const char* szArg, const char* szName, int* piNext, int iArgs,
                           const char* const* aszArgs, bool* pbMissing) {
   const size_t nName = std::strlen(szName);
@@ -91,16 +105,6 @@ bool bOnlyDigits(const char* sz) {
   return true;
 }
 
-// Whether the decimal reader takes the whole text, blanks at either end
-// aside.
-bool bReadsWhole(const char* szText) {
-  char* pchEnd = nullptr;
-  ___strtold(szText, &pchEnd);
-  if (!pchEnd || pchEnd == szText) return false;
-  while (std::isspace(static_cast<unsigned char>(*pchEnd))) ++pchEnd;
-  return *pchEnd == '\0';
-}
-
 std::string strDecimal(const mpz_t mpz) {
   std::string str(mpz_sizeinbase(mpz, 10) + 2, '\0');
   mpz_get_str(&str[0], 10, mpz);
@@ -116,7 +120,8 @@ int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMes
   int iResult = 0;
   if (mpz_set_str(mpz, szText, 0) == 0 || bReadsWhole(szText)) {
     *pstrRead = szText;
-  } else if (iEvalExprStrict(mpz, szText, strMessage) == 0) {
+  } else if (ExprBudgetScope budget(kBoundMaxBits, kBoundWorkBits);
+             iEvalExprStrict(mpz, szText, strMessage) == 0) {
     *pstrRead = strDecimal(mpz);
   } else {
     iResult = 1;
@@ -151,8 +156,8 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
     } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing)) ||
                (szValue = szShortValue(szArg, 't', &i, iArgs, aszArgs, &bMissing))) {
       if (!bOnlyDigits(szValue)) {
-        strMessage = "The option --threads takes a number of threads (0: one per core), not \"" +
-                     std::string(szValue) + "\".";
+        strMessage = "The option --threads takes a number of threads (0: one per core), not " +
+                     strEchoed(szValue) + ".";
         return 1;
       }
       pOptions->iThreads = iWorkerCount(szValue);
@@ -180,16 +185,16 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       char* pchEnd = nullptr;
       const double lf = std::strtod(szValue, &pchEnd);
       if (pchEnd == szValue || *pchEnd || !(lf >= 0 && lf <= 1e9)) {
-        strMessage = "The option --checkpoint-every takes a number of seconds, not \"" +
-                     std::string(szValue) + "\".";
+        strMessage = "The option --checkpoint-every takes a number of seconds, not " +
+                     strEchoed(szValue) + ".";
         return 1;
       }
       pOptions->lfCheckpointEvery = lf;
       bCheckpointEvery = true;
     } else {
       strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
-                            : "Unknown option \"" + std::string(szArg) +
-                                  "\" (quorvel --help lists the options).";
+                            : "Unknown option " + strEchoed(szArg) +
+                                  " (quorvel --help lists the options).";
       return 1;
     }
   }
@@ -206,8 +211,8 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
     const std::string& strTyped = pOptions->vecStrTyped[i];
     std::string strRead = strTyped, strWhy;
     if (i < 2 && iResolveBound(strTyped.c_str(), &strRead, strWhy) != 0) {
-      strMessage = "Argument " + std::to_string(i + 1) + " (\"" + strTyped +
-                   "\") is neither a number nor an integer expression: " + strWhy + ".";
+      strMessage = "Argument " + std::to_string(i + 1) + " (" + strEchoed(strTyped) +
+                   ") is neither a number nor an integer expression: " + strWhy + ".";
       return 1;
     }
     pOptions->vecStrRead.push_back(strRead);

@@ -49,6 +49,10 @@ uint32_t ulCapacityBits(long double a, long double b);
 // finite number.
 void vReadBound(mpz_t mpzBound, const char* szText, int iArgument);
 
+// Whether the decimal reader (___strtold) takes the whole text, blanks at
+// either end aside.
+bool bReadsWhole(const char* szText);
+
 // The size class of a run by the decimal width of UB: 0 below 50 digits, 1
 // below 200, 2 below 500, 3 beyond.  The candidates grow dearer from class
 // to class, so the steps that depend on their cost (how often the progress
@@ -62,10 +66,26 @@ constexpr int kSizeClasses = 4;
 uint32_t ulUpdateFrequency(const mpz_t mpzUB, const char* szText);
 
 // Reads iArgs (>= 1) argument texts (the command line after the program
-// name) into *pInterval.  Fatal, status 1, for a bound that is not finite.
+// name) into *pInterval.  A single argument is the upper bound: the long
+// double the decimal reader makes of it when that reader takes the whole
+// text, else the integer GMP reads.  Fatal, status 1, for a bound that is
+// not finite, or a single one that neither reader takes whole.
 void vReadInterval(Interval* pInterval, int iArgs, const char* const* aszArgs);
 
+// The interval of two bounds a and b, as the two-argument form normalises
+// them (b below a is a length, UB = a + b; still below, the two swap), its
+// integers initialised with ulBits of room, UF from szUF as the third
+// argument (null: the default).  vReadInterval and the Python module's
+// survey() both build their intervals here.
+void vMakeInterval(Interval* pInterval, const mpz_t mpzA, const mpz_t mpzB, uint32_t ulBits,
+                   const char* szUF);
+
 void vClearInterval(Interval* pInterval);
+
+// The smallest power of ten 10^k >= x (k >= 0, so 1 for x <= 1) into
+// mpzPower, in one power and one comparison whatever the size of x; returns
+// k.
+unsigned long ulPowerOfTenAtLeast(mpz_t mpzPower, const mpz_t mpzX);
 
 // ---------------------------------------------------------- command line --
 
@@ -108,6 +128,11 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
 // evaluator's strict mode.  Returns 0, or 1 with the evaluator's message
 // when the text is none of these.
 int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMessage);
+
+// An argument as the error messages quote it: "TEXT" when it has at most 80
+// bytes, else "FIRST..." [N bytes, cut] with its first 64 bytes (fewer
+// when a UTF-8 sequence would be split).
+std::string strEchoed(const std::string& strArg);
 
 // The usage with every option, as --help prints it.
 extern const char kHelpText[];
@@ -178,10 +203,11 @@ Judgement iJudgeVerdicts(const Verdicts* pVerdicts, Tallies* pTallies, const mpz
 // Widest line the line clear blanks; a wider COLUMNS is taken as this.
 constexpr int kMaxConsoleWidth = 1024;
 
-// The console width: COLUMNS read afresh through atof and truncated toward
-// zero; when unset, the width of the terminal that standard error is, or 80
-// when it is none; 80 too when its value is not a finite number within the
-// range of an int; at most kMaxConsoleWidth.
+// The console width: COLUMNS read afresh through strtod (its leading number)
+// and truncated toward zero; when unset, the width of the terminal that
+// standard error is, or 80 when it is none; 80 too when its value holds no
+// number or one that is not finite within the range of an int; at most
+// kMaxConsoleWidth.
 int iConsoleWidth();
 
 // Flush, carriage return, width - 1 blanks (when width > 1), carriage return,

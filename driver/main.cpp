@@ -1,6 +1,6 @@
 // driver/main.cpp - the survey program: start-up, signals, options, usage.
 //
-//   quorvel [OPTION]... LB UB|dN [UF]
+//   quorvel [OPTION]... LB [UB|dN [UF]]
 //
 // walks every odd integer of [LB, UB], counts the primes by GMP's
 // probable-prime test with 13 rounds, and runs the battery of this library's
@@ -11,13 +11,16 @@
 #include "driver/driver.h"
 
 #include "util.h"
+#include "util/fatal_api.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,11 +38,15 @@ const char signature[] =
 // handler only records it: exiting from inside a handler could cut a GMP
 // call or a half-written line short.  A second signal is the user insisting
 // (a candidate of 10^5 digits takes minutes): that one ends the process at
-// once, with the first one's status and the final newline.
+// once, with the first one's status and the final newline.  Before the scan
+// starts (reading the bounds, an expression's evaluation, opening the
+// outputs) nothing is lost by ending at once, so the first signal does.
 volatile std::sig_atomic_t g_iSignal = 0;
+volatile std::sig_atomic_t g_bScanning = 0;
 
 extern "C" void vOnSignal(int iSignal) {
-  if (g_iSignal) {
+  if (g_iSignal || !g_bScanning) {
+    if (!g_iSignal) g_iSignal = iSignal;
     if (write(STDOUT_FILENO, "\n", 1) < 0) {
       // Nothing is left to tell: the status says it.
     }
@@ -89,6 +96,27 @@ void vHoldClosedStreams() {
         // Without /dev/null the descriptor stays closed; writes still fail.
       }
     }
+}
+
+// Memory that runs out in C++ (a string, a vector, a thread's state) ends
+// the run as it does in GMP: the fatal message and status 1, not an
+// uncaught std::bad_alloc and SIGABRT.  The handler runs in place of the
+// throw, on whichever thread asked.
+void vOutOfMemory() { quorvel::vFatal("\n ERROR: Cannot allocate memory (out of memory).\n"); }
+
+// An exception that nothing catches (none is thrown on purpose) ends the
+// run with a message and status 1 too.
+[[noreturn]] void vUncaught() {
+  const char* szWhat = "an unknown exception";
+  try {
+    if (std::exception_ptr p = std::current_exception()) std::rethrow_exception(p);
+  } catch (const std::bad_alloc&) {
+    vOutOfMemory();
+  } catch (const std::exception& e) {
+    szWhat = e.what();
+  } catch (...) {
+  }
+  quorvel::vFatal("\n ERROR: %s.\n", szWhat);
 }
 
 [[noreturn]] void vRefuse(const std::string& strMessage) {
@@ -146,6 +174,8 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
 
 int main(int argc, char** argv) {
   vSetGmpAllocators();  // out of memory: the fatal message and status 1, not SIGABRT
+  std::set_new_handler(vOutOfMemory);
+  std::set_terminate(vUncaught);
   // Every time shown includes these 0.5 ms, so even a run too short to
   // measure shows T=0.001.
   double lfT0 = lfSeconds2() - 0.00050001;
@@ -219,5 +249,6 @@ int main(int argc, char** argv) {
   }
 
   if (!options.bQuiet) std::fputc('\n', stderr);
+  g_bScanning = 1;
   return quorvel::iRunScan(&scan);
 }

@@ -27,9 +27,12 @@ int iConsoleWidth() {
       return ws.ws_col > kMaxConsoleWidth ? kMaxConsoleWidth : ws.ws_col;
     return 80;
   }
-  double lfWidth = std::atof(szColumns);
+  char* pchEnd = nullptr;
+  double lfWidth = std::strtod(szColumns, &pchEnd);
   // Outside the range of an int the truncation is undefined; such a value
-  // (or inf, nan) says nothing about the console, so it counts as unset.
+  // (or inf, nan), and a text with no number at all ("abc", ""), say
+  // nothing about the console, so they count as 80.
+  if (pchEnd == szColumns) return 80;
   if (!(lfWidth > -2147483649.0 && lfWidth < 2147483648.0)) return 80;
   int iWidth = static_cast<int>(lfWidth);
   return iWidth > kMaxConsoleWidth ? kMaxConsoleWidth : iWidth;

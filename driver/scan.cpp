@@ -171,7 +171,7 @@ Chunk* pTakeChunk(Shared* s) {
                          : s->ulChunk;
   // A chunk ends below a power of ten, so that the merge sees the counts
   // over [LB, 10^k] between two chunks; a power of ten above UB cuts nothing.
-  while (mpz_cmp(s->mpzCut, s->mpzNext) < 0) mpz_mul_ui(s->mpzCut, s->mpzCut, 10);
+  if (mpz_cmp(s->mpzCut, s->mpzNext) < 0) ulPowerOfTenAtLeast(s->mpzCut, s->mpzNext);
   if (mpz_cmp(s->mpzCut, pI->mpzUB) <= 0) {
     // The odd candidates in [next, cut): (cut - next + 1) / 2.
     mpz_sub(s->mpzLeft, s->mpzCut, s->mpzNext);
@@ -287,9 +287,11 @@ struct Merged {
     mpz_set(mpzNext, pI->mpzFirst);
     // The first power of ten above LB (and above the last decade of the
     // counts the run resumes from).
-    mpz_init_set_ui(mpzDecade, 1);
-    while (mpz_cmp(mpzDecade, pI->mpzLB) <= 0) mpz_mul_ui(mpzDecade, mpzDecade, 10);
-    for (size_t i = 0; i < counts.vecDecades.size(); ++i) mpz_mul_ui(mpzDecade, mpzDecade, 10);
+    mpz_init_set(mpzDecade, pI->mpzLB);
+    mpz_add_ui(mpzDecade, mpzDecade, 1);
+    const unsigned long ulExponent = ulPowerOfTenAtLeast(mpzDecade, mpzDecade);
+    if (!counts.vecDecades.empty())
+      mpz_ui_pow_ui(mpzDecade, 10, ulExponent + counts.vecDecades.size());
     mpz_init2(mpzPoint, 64);
     mpz_init2(mpzDisplay, 64);
     mpz_init2(mpzN, pI->ulBits);

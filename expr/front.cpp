@@ -1,5 +1,6 @@
 // expr/front.cpp - the evaluator's entry points: cleans the text, sets up
 // and seeds the random state, parses, evaluates and releases the tree.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,21 @@ int iEvaluate(mpz_t mpzResult, const char* szText, bool bStrict) {
   iGlobalError = 0;
   g_strSyntaxError.clear();
   vSetupRandomState();
+  // The plain evaluation drops bytes outside ASCII at the ends with the
+  // blanks ("−100" would read as 100); a strict one refuses them.
+  if (bStrict) {
+    for (const char* pch = szText; *pch; ++pch) {
+      const unsigned char uch = static_cast<unsigned char>(*pch);
+      if (uch < 0x80) continue;
+      char szByte[8];
+      std::snprintf(szByte, sizeof szByte, "0x%02x", uch);
+      g_strSyntaxError = "a character outside ASCII (byte " + std::string(szByte) + " at " +
+                         std::to_string(pch - szText + 1) + ")";
+      mpz_set_ui(mpzResult, 0);
+      iGlobalError = 1;
+      return 1;
+    }
+  }
   // Non-graphic characters (blanks, tabs, line ends, controls) at both ends
   // are dropped.
   std::string sWork(szText);

@@ -55,13 +55,22 @@ const char* szSyntaxError(const std::string& strReason) {
   return kSyntaxErrorMark;
 }
 
+// A token quoted in a message: `TOKEN', or its first kTokenShown
+// characters and "..." when it is longer (a text may be a 128 KiB
+// argument).
+constexpr size_t kTokenShown = 40;
+std::string strQuoted(const std::string& sToken) {
+  if (sToken.size() <= kTokenShown) return "`" + sToken + "'";
+  return "`" + sToken.substr(0, kTokenShown) + "...'";
+}
+
 // What stands at p, for a message: a word, or one character.
 std::string strFound(const char* p) {
   if (*p == '\0') return "the end of the text";
   const char* pEnd = p;
   while (std::isalnum(static_cast<unsigned char>(*pEnd))) ++pEnd;
   if (pEnd == p) ++pEnd;
-  return "`" + std::string(p, pEnd) + "'";
+  return strQuoted(std::string(p, pEnd));
 }
 
 std::string strTooDeep() {
@@ -179,23 +188,117 @@ const char* szFunctionCall(const char* p, const expr_function* f, expr_node** pp
   return *p == ')' ? p + 1 : szSyntaxError("expected `)', found " + strFound(p));
 }
 
+bool bDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The end of a decimal floating literal at p (digits, then a point with
+// digits or an exponent or both: 1e3, 2.5e6, 10.0), or null when p starts
+// none.
+const char* pchFloatingEnd(const char* p) {
+  const char* pch = p;
+  while (bDigit(*pch)) ++pch;
+  bool bFloating = false;
+  if (*pch == '.') {
+    bFloating = true;
+    for (++pch; bDigit(*pch);) ++pch;
+  }
+  if (*pch == 'e' || *pch == 'E') {
+    const char* pchExponent = pch + 1;
+    if (*pchExponent == '+' || *pchExponent == '-') ++pchExponent;
+    if (bDigit(*pchExponent)) {
+      bFloating = true;
+      for (pch = pchExponent; bDigit(*pch);) ++pch;
+    }
+  }
+  return bFloating ? pch : nullptr;
+}
+
+// A strict decimal floating literal [p, pchEnd) whose value is an integer,
+// as the tree D * 10^E of its significant digits D and E >= 0 (so that the
+// power goes through the operation's limits and a budget like any other);
+// one that is not an integer (1.5, 1e-3) is a syntax error.
+const char* szFloatingLiteral(const char* p, const char* pchEnd, expr_node** ppNode) {
+  const std::string sToken(p, pchEnd);
+  std::string strDigits;
+  long lFraction = 0;
+  bool bPoint = false;
+  const char* pch = p;
+  for (; pch < pchEnd && *pch != 'e' && *pch != 'E'; ++pch) {
+    if (*pch == '.') {
+      bPoint = true;
+      continue;
+    }
+    strDigits += *pch;
+    if (bPoint) ++lFraction;
+  }
+  // The exponent less the fraction's digits plus the zeros that end D.
+  mpz_t mpzExponent;
+  mpz_init_set_ui(mpzExponent, 0);
+  if (pch < pchEnd) {
+    ++pch;
+    const bool bMinus = *pch == '-';
+    if (*pch == '+' || *pch == '-') ++pch;
+    mpz_set_str(mpzExponent, std::string(pch, pchEnd).c_str(), 10);
+    if (bMinus) mpz_neg(mpzExponent, mpzExponent);
+  }
+  const size_t nLast = strDigits.find_last_not_of('0');
+  if (nLast == std::string::npos) {
+    strDigits = "0";  // zero, whatever its exponent
+    mpz_set_ui(mpzExponent, 0);
+  } else {
+    mpz_add_ui(mpzExponent, mpzExponent, strDigits.size() - 1 - nLast);
+    mpz_sub_ui(mpzExponent, mpzExponent, static_cast<unsigned long>(lFraction));
+    strDigits.resize(nLast + 1);
+  }
+  if (mpz_sgn(mpzExponent) < 0) {
+    mpz_clear(mpzExponent);
+    return szSyntaxError(strQuoted(sToken) + " is not an integer");
+  }
+  expr_node* pDigits = pNewNode(kOpLiteral);
+  mpz_init_set_str(pDigits->val, strDigits.c_str(), 10);
+  *ppNode = pDigits;
+  if (mpz_sgn(mpzExponent) > 0) {
+    expr_node* pTen = pNewNode(kOpLiteral);
+    mpz_init_set_ui(pTen->val, 10);
+    expr_node* pExponent = pNewNode(kOpLiteral);
+    mpz_init_set(pExponent->val, mpzExponent);
+    expr_node* pPower = pNewOperation(kOpPower, pTen);
+    pPower->opnd.rhs = pExponent;
+    expr_node* pProduct = pNewOperation(kOpMultiply, pDigits);
+    pProduct->opnd.rhs = pPower;
+    *ppNode = pProduct;
+  }
+  mpz_clear(mpzExponent);
+  return pchEnd;
+}
+
 // A number literal: a digit and every letter or digit after it, read by GMP
 // in base 0 ("0x" hexadecimal, "0b" binary, "0" octal).  A token that is no
-// number in its base reads as zero, unless literals are strict.
+// number in its base reads as zero, unless literals are strict; then a
+// decimal floating literal (1e3, 2.5e6) is read as one, and anything else
+// is a syntax error.
 const char* szLiteral(const char* p, expr_node** ppNode) {
   const char* pEnd = p;
   while (std::isalnum(static_cast<unsigned char>(*pEnd))) ++pEnd;
+  if (g_bStrictLiterals) {
+    if (const char* pchFloating = pchFloatingEnd(p)) {
+      if (!std::isalnum(static_cast<unsigned char>(*pchFloating)) && *pchFloating != '.')
+        return szFloatingLiteral(p, pchFloating, ppNode);
+      while (std::isalnum(static_cast<unsigned char>(*pchFloating)) || *pchFloating == '.')
+        ++pchFloating;
+      return szSyntaxError("malformed number " + strQuoted(std::string(p, pchFloating)));
+    }
+  }
   const std::string sToken(p, pEnd);
   expr_node* pNode = pNewNode(kOpLiteral);
   mpz_init(pNode->val);
   *ppNode = pNode;
   if (mpz_set_str(pNode->val, sToken.c_str(), 0) != 0) {
     mpz_set_ui(pNode->val, 0);
-    if (g_bStrictLiterals) return szSyntaxError("malformed number `" + sToken + "'");
+    if (g_bStrictLiterals) return szSyntaxError("malformed number " + strQuoted(sToken));
   }
   // GMP reads a bare base prefix as 0; a strict reader wants its digits.
   if (g_bStrictLiterals && sToken.size() == 2 && std::strchr("xXbB", sToken[1])) {
-    return szSyntaxError("malformed number `" + sToken + "'");
+    return szSyntaxError("malformed number " + strQuoted(sToken));
   }
   return pEnd;
 }

@@ -14,14 +14,16 @@
 //    any other accepted command line keeps its
 //    positional texts in order, each one of the arguments, and a bound
 //    read other than as typed is the canonical decimal of the plain
-//    evaluator's value of the text, which evaluates without error;
+//    strict evaluator's value of the text, and of the plain one's too when
+//    the text has no decimal floating literal;
 //  - two or more positional arguments: each bound is what vReadBound makes
 //    of its text, the interval is their normalisation (a second bound below
 //    the first is a length, then the larger becomes UB), so LB <= UB; a
 //    bound read in floating notation at or above 10^19 keeps at most 18
 //    leading characters of its decimal text, the rest zeros, and lies
 //    within a relative 10^-15 of the value read;
-//  - one argument: LB = 0;
+//  - one argument: LB = 0, UB the long double of the text when the decimal
+//    reader takes it whole, else GMP's integer of it;
 //  - the first candidate is the smallest odd integer >= max(LB, 3) and the
 //    offset is first - LB - 1; Pix counts the prime 2 exactly when
 //    LB <= 2 <= UB; bounds mode means UB < 10^19; UF lies in
@@ -38,6 +40,7 @@
 #include <gmp.h>
 
 #include "driver/driver.h"
+#include "expr/eval_api.h"
 #include "expr.h"
 #include "numerics.h"
 
@@ -92,6 +95,16 @@ void vCheckFloatingBound(const mpz_t mpzBound, const char* szText) {
   mpf_clear(mpfDiff);
 }
 
+// Whether the text has a point or a digit followed by an exponent letter:
+// every decimal floating literal does.
+bool bHasFloatingLiteral(const std::string& strText) {
+  if (strText.find('.') != std::string::npos) return true;
+  for (size_t i = 1; i < strText.size(); ++i)
+    if ((strText[i] == 'e' || strText[i] == 'E') && strText[i - 1] >= '0' && strText[i - 1] <= '9')
+      return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -138,8 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     void (*pfnFree)(void*, size_t) = nullptr;
     mp_get_memory_functions(nullptr, nullptr, &pfnFree);
     pfnFree(szCanonical, std::strlen(szCanonical) + 1);
-    vCheck(iEvalExprMPZ(mpzPlain, strTyped.c_str()) == 0 && iGlobalError == 0);
+    std::string strWhy;
+    vCheck(quorvel::iEvalExprStrict(mpzPlain, strTyped.c_str(), strWhy) == 0);
     vCheck(mpz_cmp(mpzRead, mpzPlain) == 0);
+    // The plain evaluator agrees but for a decimal floating literal, which
+    // it reads as 0 and the strict one as its integer value.
+    if (!bHasFloatingLiteral(strTyped)) {
+      vCheck(iEvalExprMPZ(mpzPlain, strTyped.c_str()) == 0 && iGlobalError == 0);
+      vCheck(mpz_cmp(mpzRead, mpzPlain) == 0);
+    }
     mpz_clears(mpzRead, mpzPlain, nullptr);
   }
   if (options.vecStrRead.empty()) return 0;  // the usage path
@@ -157,6 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (iArgs == 1) {
     vCheck(mpz_sgn(interval.mpzLB) == 0);
+    // The long double when the decimal reader takes the whole text, else
+    // GMP's integer: never a prefix.
+    mpz_t mpzUB;
+    mpz_init(mpzUB);
+    if (quorvel::bReadsWhole(argv[0]))
+      __mpz_set_ld(mpzUB, ___strtold(argv[0], nullptr));
+    else
+      vCheck(mpz_set_str(mpzUB, argv[0], 0) == 0);
+    vCheck(mpz_cmp(interval.mpzUB, mpzUB) == 0);
+    mpz_clear(mpzUB);
   } else {
     mpz_t mpzA, mpzB;
     mpz_init(mpzA);

@@ -8,7 +8,8 @@
 //    parsed text (return 0) leaves the flag 0 or 1;
 //  - every evaluation error names a message;
 //  - the strict evaluation accepts only what the plain one evaluates
-//    without failure, and gives a message with every refusal;
+//    without failure, or a text with a decimal floating literal, and gives
+//    a message with every refusal;
 //  - nothing leaks (the sanitizer build's leak checker).
 // Inputs that ask for honestly huge work (a factorial of 10^9, a Mersenne
 // number of 2^32 bits) are slow, not faulty; run with a timeout and an RSS
@@ -26,6 +27,14 @@ namespace {
 
 void vCheck(bool bHolds) {
   if (!bHolds) std::abort();
+}
+
+bool bHasFloatingLiteral(const std::string& sText) {
+  if (sText.find('.') != std::string::npos) return true;
+  for (size_t i = 1; i < sText.size(); ++i)
+    if ((sText[i] == 'e' || sText[i] == 'E') && sText[i - 1] >= '0' && sText[i - 1] <= '9')
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -48,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string strMessage;
   const int iStrict = quorvel::iEvalExprStrict(v, sText.c_str(), strMessage);
   vCheck(iStrict == 0 || iStrict == 1);
-  vCheck(iStrict == 1 ? !strMessage.empty() && iGlobalError == 1 : bPlainClean && strMessage.empty());
-  if (!bPlainClean) vCheck(iStrict == 1);
+  vCheck(iStrict == 1 ? !strMessage.empty() && iGlobalError == 1 : strMessage.empty());
+  // Beyond the plain evaluation, the strict one reads decimal floating
+  // literals of integer value (1e3, 2.5e6), which have a point or an
+  // exponent letter after a digit.
+  if (!bPlainClean && iStrict == 0) vCheck(bHasFloatingLiteral(sText));
   mpz_clear(v);
   return 0;
 }

@@ -1,8 +1,11 @@
 // primality/small_primes_api.h - the small-prime table ulPrime16 and its
-// builder, and the exact integer square root, as primality offers them to
-// the other subsystems: sieve/ builds its trial-division tables with the
-// same builder and answers ulSqrt with the same root; driver/ builds the
-// table before its workers start.
+// builder, and the exact integer square root, as primality offers them:
+// primality's own tests build the table on first need (vEnsurePrime16);
+// sieve/ builds its trial-division tables with the same builder, answers
+// ulSqrt with the same root and makes vGenPrimes16 (sieve.h) of
+// vRefillPrime16.  driver/ does not include this header: before its worker
+// threads start it calls vGenPrimes16, which builds the table, or rewrites
+// nothing in a built one, so that the workers only read it.
 //
 // The table counts as built exactly when cell kPrime16Count holds
 // kPrime16Last.  Whichever thread asks first builds it, once, under a lock;

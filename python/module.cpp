@@ -9,12 +9,14 @@
 #include <gmp.h>
 #include <pybind11/pybind11.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "analytic.h"
 #include "expr.h"
+#include "expr/eval_api.h"
 #include "primality.h"
 #include "python/int_convert.h"
 #include "python/prime_range.h"
@@ -106,13 +108,32 @@ bool bIsPrime64(py::handle objN) {
   return iIsPrime64(mpz_get_ui(n), 0) != 0;
 }
 
-py::int_ objEvalExpr(const std::string& strText) {
+// Strict by default, as the program reads its bounds: the lenient
+// evaluation reads a malformed literal ("12abc", "1e20" before the strict
+// mode read floating literals) as 0 and returns a wrong number silently.
+py::int_ objEvalExpr(const std::string& strText, bool bStrict) {
   if (std::memchr(strText.data(), '\0', strText.size()) != nullptr)
     throw py::value_error("eval_expr() text holds a null character");
   mpz_t& r = g_work.mpz;
+  if (bStrict) {
+    std::string strMessage;
+    if (iEvalExprStrict(r, strText.c_str(), strMessage) != 0) throw QuorvelError(strMessage);
+    return objIntFromMpz(r);
+  }
   if (iEvalExprMPZ(r, strText.c_str()) != 0) throw QuorvelError("syntax error");
   if (iGlobalError) throw QuorvelError(error != nullptr ? error : "evaluation error");
   return objIntFromMpz(r);
+}
+
+// ldZeta's domain is x >= 0 and the negative even integers; the library
+// itself returns 0 for -inf (its test for an even integer holds there) and
+// NaN for NaN (no comparison holds), which in Python would pass for values.
+// Both are domain errors here, with the library's message for one.
+double lfZeta(long double x) {
+  if (std::isnan(x) || (std::isinf(x) && x < 0))
+    throw QuorvelError(std::string("ERROR: x=") + (std::isnan(x) ? "nan" : "-inf") +
+                       " passed to ldZeta; domain is x >= 0");
+  return static_cast<double>(ldZeta(x));
 }
 
 // The catalogue's tests to a base: 0 <= base < 2**32 (else ValueError),
@@ -153,6 +174,10 @@ PYBIND11_MODULE(_quorvel, m) {
   m.attr("__version__") = QUORVEL_VERSION;
   py::register_exception<QuorvelError>(m, "QuorvelError", PyExc_Exception);
   pfnSetFatalHandler(vThrowFatal);
+  // GMP's own allocators abort the interpreter when memory runs out
+  // (eval_expr("2^(2^31)") under a memory limit); the library's end in the
+  // fatal handler, so the failure arrives as QuorvelError.
+  vSetGmpAllocators();
   vPreparePrimeRange();
 
   // Each docstring opens with CPython's text signature ("name(...)\n--\n\n",
@@ -224,7 +249,7 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("logint", [](py::handle objX) { return objLogInt(ldReal(objX)); }, py::arg("x"),
         "logint(x)\n--\n\nlogint(x: float) -> tuple[float, float, float, float]\n\n"
         "(li(x), twin-prime, triplet and quadruplet estimates up to x).");
-  m.def("zeta", [](py::handle objX) { return static_cast<double>(ldZeta(ldReal(objX))); }, py::arg("x"),
+  m.def("zeta", [](py::handle objX) { return lfZeta(ldReal(objX)); }, py::arg("x"),
         "zeta(x)\n--\n\nzeta(x: float) -> float\n\n"
         "The Riemann zeta function for x >= 0, x != 1, and the negative even integers.");
   m.def("riemann_r", [](py::handle objX) { return static_cast<double>(ldRPCF(ldReal(objX))); }, py::arg("x"),
@@ -244,7 +269,8 @@ PYBIND11_MODULE(_quorvel, m) {
         "psp2(lb, ub, threads=1)\n--\n\npsp2(lb: int, ub: int, threads: int = 1) -> list[int]\n\n"
         "Every base-2 Fermat pseudoprime in [lb, ub] (ub < 2**68), increasing, from the\n"
         "enumerator (threads: 0 for one per core).");
-  m.def("eval_expr", &objEvalExpr, py::arg("text"),
-        "eval_expr(text)\n--\n\neval_expr(text: str) -> int\n\n"
-        "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
+  m.def("eval_expr", &objEvalExpr, py::arg("text"), py::arg("strict") = true,
+        "eval_expr(text, strict=True)\n--\n\neval_expr(text: str, strict: bool = True) -> int\n\n"
+        "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)';\n"
+        "strict=False reads a malformed literal as 0, as the library's iEvalExprMPZ.");
 }

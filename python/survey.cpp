@@ -73,27 +73,6 @@ std::string strDecimal(const mpz_t mpz) {
   return str;
 }
 
-// The interval [LB, UB] (LB <= UB) as vReadInterval normalises the
-// program's bounds, from the integers themselves.
-void vSetInterval(Interval* pInterval, const mpz_t mpzLB, const mpz_t mpzUB) {
-  // Room for UB and the Fermat residue, in whole 32-bit words.
-  pInterval->ulBits = static_cast<uint32_t>((mpz_sizeinbase(mpzUB, 2) + 32) / 32 * 32);
-  mpz_init2(pInterval->mpzLB, pInterval->ulBits);
-  mpz_init2(pInterval->mpzUB, pInterval->ulBits);
-  mpz_init2(pInterval->mpzFirst, pInterval->ulBits);
-  mpz_init2(pInterval->mpzOffset, 64);
-  mpz_set(pInterval->mpzLB, mpzLB);
-  mpz_set(pInterval->mpzUB, mpzUB);
-  mpz_set(pInterval->mpzFirst, mpzLB);
-  if (mpz_cmp_ui(pInterval->mpzFirst, 3) < 0) mpz_set_ui(pInterval->mpzFirst, 3);
-  if (mpz_even_p(pInterval->mpzFirst)) mpz_add_ui(pInterval->mpzFirst, pInterval->mpzFirst, 1);
-  mpz_sub(pInterval->mpzOffset, pInterval->mpzFirst, pInterval->mpzLB);
-  mpz_sub_ui(pInterval->mpzOffset, pInterval->mpzOffset, 1);
-  pInterval->ulPix = mpz_cmp_ui(mpzLB, 2) <= 0 && mpz_cmp_ui(mpzUB, 2) >= 0;
-  pInterval->iBoundsMode = mpz_cmp_d(mpzUB, 1e19) < 0;
-  pInterval->ulUF = ulUpdateFrequency(mpzUB, nullptr);
-}
-
 // The list's rows after its comment lines and header: n and seven 0/1.
 py::list objListRows(const std::string& strList) {
   py::list objRows;
@@ -181,7 +160,10 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
     mpz_clear(mpzUB);
     throw;
   }
-  vSetInterval(&interval, mpzLB, mpzUB);
+  // Room for UB and the Fermat residue, in whole 32-bit words; LB <= UB, so
+  // the program's normalisation leaves the bounds as given.
+  vMakeInterval(&interval, mpzLB, mpzUB,
+                static_cast<uint32_t>((mpz_sizeinbase(mpzUB, 2) + 32) / 32 * 32), nullptr);
   mpz_clear(mpzLB);
   mpz_clear(mpzUB);
   struct IntervalOwner {

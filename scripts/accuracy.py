@@ -4,8 +4,12 @@ docs/analytic.md, measured against mpmath.
 
 The library's values come from the probe scripts/accuracy_probe.cpp (built
 by CMake as accuracy_probe), which prints them as exact hexadecimal texts.
-The points are fixed here (grids and a seeded random choice), so every run
-measures the same values.  The references are mpmath's at 40 digits (60 for
+The points are fixed ones (grids, powers of ten, the ends of the range)
+and random ones from a seed (uniform in log x: 4,000 for R up to the
+largest long double, 3,000 for li and the Hardy-Littlewood estimates from
+2 to 10^9, 20,000 for exp on [-2, 2]), so a run with the same seed
+measures the same values, and a figure stated at fixed points alone is not
+mistaken for a bound between them.  The references are mpmath's at 40 digits (60 for
 the Hardy-Littlewood integrals, which are differences of larger terms),
 evaluated at the exact long double arguments.
 
@@ -17,12 +21,17 @@ writes.
   scripts/accuracy.py --probe build/tests/accuracy_probe --check   # compare
 
 --check (what ctest runs) fails when a page's block differs from what the
-measurement gives, printing both.
+measurement gives, printing both; a figure differs when it is off by more
+than 25 % and more than 2^-61 (TOLERANCE, NOISE below), which another
+version of mpmath or of the compiler does not reach.  The random points
+come from --seed (default 20, the pages' figures), printed with each run;
+each figure is the worst over its fixed and random points, and where.
 """
 import argparse
 import os
 import random
 import re
+import string
 import subprocess
 import sys
 
@@ -103,13 +112,28 @@ def at(s):
     return '10^' + m.group(1) if m else s
 
 
-def measure(path):
+def hl_true(x, consts):
+    """li(x) and the true Hardy-Littlewood integrals times the library's
+    constants: Ik = integral from 2 to x of dt / (ln t)^k by integration by
+    parts from li, at 60 digits."""
+    with mpmath.workdps(60):
+        l2 = mpmath.log(2)
+        L = mpmath.log(x)
+        li = mpmath.li(x)
+        i2 = li - x / L - mpmath.li(2) + 2 / l2
+        i3 = (i2 - x / L ** 2 + 2 / l2 ** 2) / 2
+        i4 = (i3 - x / L ** 3 + 2 / l2 ** 3) / 3
+        return (li, consts[0] * i2, consts[1] * i3, consts[2] * i4)
+
+
+def measure(path, seed):
     f = {}
-    rng = random.Random(20)
+    rng = random.Random(seed)
+    f['seed'] = str(seed)
 
     # exp on [-2, 2]: a grid and random points.
     xs = [ld(mpf(-2) + mpf(4) * i / 2000) for i in range(2001)]
-    xs += [ld(mpf(rng.uniform(-2, 2))) for _ in range(2000)]
+    xs += [ld(mpf(rng.uniform(-2, 2))) for _ in range(20000)]
     got = probe(path, [('expl', x) for x in xs])
     f['exp_n'] = '{:,}'.format(len(xs))
     e, x = worst([(ulps(g[0], mpmath.exp(x)), x) for g, x in zip(got, xs)])
@@ -168,22 +192,29 @@ def measure(path):
               mpf('4.151180863237415757')]
     got = probe(path, [('logint', x) for x in xs])
     hl = [[], [], [], []]
-    with mpmath.workdps(60):
-        l2 = mpmath.log(2)
-        for g, x, label in zip(got, xs, labels):
-            L = mpmath.log(x)
-            li = mpmath.li(x)
-            i2 = li - x / L - mpmath.li(2) + 2 / l2
-            i3 = (i2 - x / L ** 2 + 2 / l2 ** 2) / 2
-            i4 = (i3 - x / L ** 3 + 2 / l2 ** 3) / 3
-            for j, t in enumerate((li, consts[0] * i2, consts[1] * i3,
-                                   consts[2] * i4)):
-                hl[j].append((rel(g[j], t), label))
+    for g, x, label in zip(got, xs, labels):
+        for j, t in enumerate(hl_true(x, consts)):
+            hl[j].append((rel(g[j], t), label))
     names = ('li', 'twins', 'triplets', 'quadruplets')
     for j, name in enumerate(names):
         e, label = worst(hl[j])
         f['hl_' + name], f['hl_' + name + '_at'] = r1(e), at(label)
         f['hl_' + name + '_1e9'] = r1(max(e for e, x in hl[j][:4]))
+    # Random points from 2 to 10^9, uniform in log x, and from 3 on: near 2
+    # the estimates are small differences of large terms.
+    xs = [ld(mpmath.power(10, mpf(rng.uniform(mpmath.log10(2), 9)))) for _ in range(3000)]
+    xs = [x for x in xs if x > 2]
+    got = probe(path, [('logint', x) for x in xs])
+    f['hl_rand_n'] = '{:,}'.format(len(xs))
+    errs = [[], [], [], []]
+    for g, x in zip(got, xs):
+        for j, t in enumerate(hl_true(x, consts)):
+            errs[j].append((rel(g[j], t), x))
+    for j, name in enumerate(names):
+        e, x = worst(errs[j])
+        f['hl_rand_' + name], f['hl_rand_' + name + '_at'] = r1(e), g3(x)
+        e, x = worst([p for p in errs[j] if p[1] >= 3])
+        f['hl_rand3_' + name], f['hl_rand3_' + name + '_at'] = r1(e), g3(x)
 
     # R far up, to the largest long double.
     labels = ('1e330', '1e401', '1e1000', '1e4000')
@@ -192,6 +223,16 @@ def measure(path):
     e, label = worst([(rel(g[0], mpmath.riemannr(x)), label)
                       for g, x, label in zip(got, xs, labels + ('`LDBL_MAX`',))])
     f['r_far'], f['r_far_at'] = r1(e), at(label)
+    # Random points from 2 to the largest long double, uniform in log x.
+    top = float(mpmath.log10(LDBL_MAX))
+    xs = [ld(mpmath.power(10, mpf(rng.uniform(0.31, top)))) for _ in range(4000)]
+    xs = [x for x in xs if 2 <= x <= LDBL_MAX]
+    got = probe(path, [('rpcf', x) for x in xs])
+    errs = [(rel(g[0], mpmath.riemannr(x)), x) for g, x in zip(got, xs)]
+    e, x = worst(errs)
+    f['r_rand_n'] = '{:,}'.format(len(xs))
+    f['r_rand'], f['r_rand_at'] = r1(e), g3(x)
+    f['r_rand_over'] = '{:,}'.format(sum(1 for e, _ in errs if e > mpf(f['r_far'])))
     # What the 64-bit rounding of L = ln x alone would cost R at LDBL_MAX:
     # half a unit in the last place of L, as a relative error of R.
     _, e = mpmath.frexp(mpmath.log(LDBL_MAX))
@@ -224,14 +265,16 @@ def gram_terms(x):
 
 
 SOURCE = ('(Measured by `scripts/accuracy.py` against mpmath at fixed\n'
-          'points; ctest checks that the figures here are its output.)')
+          'points and at random ones from seed {seed}; ctest checks that the\n'
+          'figures here are its output, each within 25 % or 2^-61.)')
 
 BLOCKS = {
     ('docs/numerics.md', 'x87'): '''\
 Accuracy, in units in the last place (ulp) of the true value:
 `__EXPL` and `__POWL` round t to 64 bits before 2^t is formed, so their
-error grows with |t|, up to about |t| ulps: at worst {exp_small} ulp over
-{exp_n} points of [−2, 2] (at x = {exp_small_at}), {exp_100} at
+error grows with |t|, up to about |t| ulps: at worst {exp_small} ulp seen
+over {exp_n} points of [−2, 2], a grid of 2,001 and random ones (at x =
+{exp_small_at}), {exp_100} at
 `__EXPL(100)`, {exp_1000} at `__EXPL(1000)`, {exp_11356} at
 `__EXPL(11356)`, {pow_1e6_700} at `__POWL(1e6, 700)`. The logarithms over
 {log_n} arguments, half spread over the whole range and half in [1/2, 2):
@@ -244,8 +287,18 @@ Accuracy, relative to the true values: li(10^k) for k = 3 … 18 within
 li within {hl_li} (worst at {hl_li_at}), the twin estimate within
 {hl_twins} (at {hl_twins_at}), the triplet estimate within {hl_triplets}
 (at {hl_triplets_at}), the quadruplet estimate within {hl_quadruplets}
-(at {hl_quadruplets_at}); up to 10^9 the four are within {hl_li_1e9},
-{hl_twins_1e9}, {hl_triplets_1e9} and {hl_quadruplets_1e9}. Far up, the
+(at {hl_quadruplets_at}); at these points up to 10^9 the four are within
+{hl_li_1e9}, {hl_twins_1e9}, {hl_triplets_1e9} and {hl_quadruplets_1e9}.
+These are not bounds between the points: over {hl_rand_n} random points
+from 2 to 10^9 (uniform in log x) the worst seen are {hl_rand_li} for li
+(at {hl_rand_li_at}), {hl_rand_twins} for the twins (at
+{hl_rand_twins_at}), {hl_rand_triplets} for the triplets (at
+{hl_rand_triplets_at}) and {hl_rand_quadruplets} for the quadruplets (at
+{hl_rand_quadruplets_at}): near 2 each estimate is a small difference of
+large terms. From 3 on the worst seen are {hl_rand3_li} (at
+{hl_rand3_li_at}), {hl_rand3_twins} (at {hl_rand3_twins_at}),
+{hl_rand3_triplets} (at {hl_rand3_triplets_at}) and
+{hl_rand3_quadruplets} (at {hl_rand3_quadruplets_at}). Far up, the
 estimates inherit the rounding of L = ln x to 64 bits: an absolute error
 in L is a relative one in the estimate. Below 2, where the results are 0
 by convention, li itself is not: li(1.5) = {li_15}. {src}''',
@@ -259,18 +312,25 @@ points from 6.32 to 64.92 in steps of 0.1 it is within {zeta_grid} ulp
 Accuracy, relative to the true values: R(10^k) for k = 3 … 18 within
 {r_pow10}; at 10^330, 10^401, 10^1000, 10^4000 and `LDBL_MAX` within
 {r_far} (worst at {r_far_at}), where L rounded to 64 bits alone would
-cost up to {r_l_half_ulp}. The series takes {r_terms_1e6} terms at 10^6,
+cost up to {r_l_half_ulp}. Between them it is not a bound: over
+{r_rand_n} random points from 2 to `LDBL_MAX` (uniform in log x) the
+worst seen is {r_rand} (at {r_rand_at}), and {r_rand_over} of them
+exceed {r_far}. The series takes {r_terms_1e6} terms at 10^6,
 {r_terms_1e100} at 10^100, {r_terms_1e1000} at 10^1000 and
 {r_terms_max} at `LDBL_MAX`. Below 2, where the result is 0 by
 convention, R itself is positive: R(1.9) = {r_19}. {src}''',
     ('README.md', 'readme'): '''\
 Accuracy of the analytic functions (80-bit long double, relative to
 mpmath; [docs/analytic.md](docs/analytic.md) gives the points and
-`scripts/accuracy.py` measures them): li(10^k), k = 3…18, within
-{li_pow10}; R(10^k) within {r_pow10}, and R within {r_far} up to the
-largest long double; the twin, triplet and quadruplet estimates within
-{hl_twins_1e9}, {hl_triplets_1e9} and {hl_quadruplets_1e9} up to 10^9
-({hl_quadruplets} for the quadruplets at {hl_quadruplets_at}). ζ(x) from
+`scripts/accuracy.py` measures them, at fixed and at random points):
+li(10^k), k = 3…18, within {li_pow10}; R(10^k) within {r_pow10}, and R
+at worst {r_rand} over {r_rand_n} random points up to the largest long
+double (at {r_rand_at}); the twin, triplet and quadruplet estimates at
+worst {hl_rand3_twins}, {hl_rand3_triplets} and {hl_rand3_quadruplets}
+over random points from 3 to 10^9, and {hl_rand_twins},
+{hl_rand_triplets} and {hl_rand_quadruplets} from 2 on, where each is a
+small difference of large terms ({hl_quadruplets} for the quadruplets at
+{hl_quadruplets_at}). ζ(x) from
 the 999-term alternating series is as accurate as that series allows:
 {zeta_05} at 0.5, {zeta_15} at 1.5, {zeta_25} at 2.5, {zeta_35} at 3.5,
 and within {zeta_grid} units in the last place from 6.32 on; integers
@@ -278,7 +338,7 @@ and within {zeta_grid} units in the last place from 6.32 on; integers
 system's convention (li(1.5) is in truth {li_15}, R(1.9) {r_19}). The
 exponential and power functions follow the 80-bit unit's own sequence
 (f2xm1 and fscale), whose error grows with the size of the exponent: at
-worst {exp_small} units in the last place for |x| ≤ 2, {exp_100} at
+worst {exp_small} units in the last place seen for |x| ≤ 2, {exp_100} at
 exp(100), {exp_1000} at exp(1000) ([docs/numerics.md](docs/numerics.md)).''',
 }
 
@@ -286,8 +346,48 @@ exp(100), {exp_1000} at exp(1000) ([docs/numerics.md](docs/numerics.md)).''',
 def blocks(figures):
     out = {}
     for key, template in BLOCKS.items():
-        out[key] = template.format(src=SOURCE, **figures) + '\n'
+        out[key] = template.format(src=SOURCE.format(**figures), **figures) + '\n'
     return out
+
+
+# A figure on a page matches the measured one when the texts are equal, or
+# both are numbers within TOLERANCE of each other, or relative errors that
+# differ by less than NOISE, 2^-61: eight units in the last place of a long
+# double.  Another version of mpmath or of the compiler that builds the
+# probe moves the errors near 10^-19 by a few such units (li at 3: 2.4e-19
+# in one setting, 5.2e-19 in another; the twins at 3: 5.7e-19 and 6.4e-19),
+# and the statements stay the same.
+TOLERANCE = 0.25
+NOISE = 2.0 ** -61
+
+
+def number(text):
+    try:
+        return float(text.replace(',', ''))
+    except ValueError:
+        return None
+
+
+def agrees(template, figures, page_text):
+    """Whether page_text is the block of template with figures, each
+    number within TOLERANCE."""
+    body = SOURCE.format(**figures)
+    parts = list(string.Formatter().parse(template.replace('{src}', body.replace('{', '{{').replace('}', '}}')) + '\n'))
+    pattern = ''.join(re.escape(lit) + ('(.+?)' if name else '') for lit, name, _, _ in parts)
+    m = re.fullmatch(pattern, page_text, re.S)
+    if not m:
+        return False
+    names = [name for _, name, _, _ in parts if name]
+    for name, seen in zip(names, m.groups()):
+        want = figures[name]
+        if seen == want:
+            continue
+        a, b = number(seen), number(want)
+        if a is None or b is None:
+            return False
+        if abs(a - b) > TOLERANCE * max(abs(a), abs(b)) and abs(a - b) > NOISE:
+            return False
+    return True
 
 
 def marked(name):
@@ -302,9 +402,13 @@ def main():
     mode.add_argument('--check', action='store_true')
     mode.add_argument('--write', action='store_true')
     mode.add_argument('--print', action='store_true')
+    ap.add_argument('--seed', type=int, default=20,
+                    help='the random points\' seed (the pages state the figures of 20)')
     args = ap.parse_args()
 
-    text = blocks(measure(args.probe))
+    print('accuracy.py: random points from seed %d' % args.seed)
+    figures = measure(args.probe, args.seed)
+    text = blocks(figures)
     if args.print:
         for (page, name), body in text.items():
             print('%s [%s]\n%s\n' % (page, name, body))
@@ -323,6 +427,8 @@ def main():
                 failed = 1
                 continue
             if m.group(2) == body:
+                continue
+            if args.check and agrees(BLOCKS[(p, name)], figures, m.group(2)):
                 continue
             if args.write:
                 content = content[:m.start(2)] + body + content[m.end(2):]

@@ -296,9 +296,11 @@ TEST(DriverConsole, WidthFromColumns) {
     int iWidth;
   } const kCases[] = {
       {nullptr, 80},      {"40", 40},          {"72.9", 72},      {"1", 1},
-      {"0", 0},           {"abc", 0},          {"", 0},           {"-5", -5},
+      {"0", 0},           {"-5", -5},          {"40abc", 40},
       {"1024", 1024},     {"5000", 1024},      {"2147483647", 1024},
-      // Not a finite number within an int: as if unset.
+      // No number, or not a finite number within an int: 80 (before, a
+      // text without a number counted as 0: no blanks at all).
+      {"abc", 80},        {"", 80},            {" ", 80},
       {"2147483648", 80}, {"-2147483649", 80}, {"1e10", 80},      {"inf", 80},
       {"nan", 80},        {"-1e300", 80},
   };

@@ -43,6 +43,10 @@ const IntervalCase kIntervals[] = {
     {{"1e20"}, "0", "100000000000000000000", "3", "2", 1, 0},
     // Only as precise as a long double, cut to 21 significant digits.
     {{"1.234567890123456789e25"}, "0", "12345678901234567890300000", "3", "2", 1, 0},
+    // A single text only GMP reads whole is its integer, not a prefix.
+    {{"0b1111101000"}, "0", "1000", "3", "2", 1, 1},
+    {{"1 000 000"}, "0", "1000000", "3", "2", 1, 1},
+    {{"-0b101"}, "0", "-5", "3", "2", 0, 1},
     // The second argument as a length, as an upper bound, swapped.
     {{"1000", "100"}, "1000", "1100", "1001", "0", 0, 1},
     {{"100", "-50"}, "50", "100", "51", "0", 0, 1},

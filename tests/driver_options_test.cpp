@@ -69,9 +69,9 @@ TEST(DriverOptions, RefusedArgumentsEndWithStatus1AndNoSurvey) {
        "\n ERROR: Argument 2 (\"12abc\") is neither a number nor an integer expression: "
        "malformed number `12abc'.\n"},
       // A literal the strict mode refuses inside an expression.
-      {{"1e20+1", "10"},
-       "\n ERROR: Argument 1 (\"1e20+1\") is neither a number nor an integer expression: "
-       "malformed number `1e20'.\n"},
+      {{"1e20+1.5", "10"},
+       "\n ERROR: Argument 1 (\"1e20+1.5\") is neither a number nor an integer expression: "
+       "`1.5' is not an integer.\n"},
       // An evaluation error.
       {{"2^64", "1/0"},
        "\n ERROR: Argument 2 (\"1/0\") is neither a number nor an integer expression: "
@@ -99,6 +99,8 @@ TEST(DriverOptions, ExpressionBoundsSurveyTheirValue) {
       {{"30#", "100"}, {"6469693230", "100"}},
       {{"nextprime(2^89)", "100"}, {"618970019642690137449562141", "100"}},
       {{"10^4"}, {"10000"}},  // one argument: the upper bound
+      // Floating literals of integer value (before, refused as malformed).
+      {{"1e3+1", "2*1e3"}, {"1001", "2000"}},
   };
   for (const auto& p : kPairs) {
     auto rExpr = runQuorvel(p.first, {"QUORVEL_THREADS=1"});

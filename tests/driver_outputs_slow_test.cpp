@@ -20,7 +20,7 @@ using qvtest::runQuorvel;
 
 TEST(DriverOutputsSlow, JsonDecadesOfASurveyTo10000000) {
   // π(10^k) from OEIS A006880; base-2 Fermat pseudoprimes below 10^k from
-  // A055550, strong ones from A055551; the Lucas counts from
+  // A055550, strong ones from A055552; the Lucas counts from
   // /usr/bin/python3 tests/data/driver_survey_counts.py 1000 10000 100000 1000000 10000000
   // (gmpy2's Selfridge tests, the extra strong test from its definition).
   // No number below 2^64 passes either Baillie-PSW test.

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "expr.h"
+
 #include "expr/eval_api.h"
 #include "tests/expr_case_table.h"
 
@@ -41,6 +43,15 @@ TEST(ExprStrict, WellFormedTextsKeepTheirValues) {
       {"7 mod 3 + 30#", "6469693231", nullptr},
       {"-2^2", "-4", nullptr},
       {" \t2**6\n", "64", nullptr},
+      // Decimal floating literals whose value is an integer.
+      {"1e3+1", "1001", nullptr},
+      {"2*1e6", "2000000", nullptr},
+      {"1e20", "100000000000000000000", nullptr},
+      {"2^64 + 1e6", "18446744073710551616", nullptr},
+      {"1.5e3 - 250e-1", "1475", nullptr},
+      {"10.0 + 0.0 + 0e-7 + 1.e2", "110", nullptr},
+      {"-1.25E2", "-125", nullptr},
+      {"0x1e3", "483", nullptr},  // hexadecimal, not floating
   };
   for (const StrictCase& c : cases) vCheckStrict(c);
 }
@@ -49,8 +60,9 @@ TEST(ExprStrict, MalformedLiteralsAreErrors) {
   const StrictCase cases[] = {
       {"08", "0", "malformed number `08'"},
       {"12abc", "0", "malformed number `12abc'"},
-      {"1e20", "0", "malformed number `1e20'"},
-      {"2^64 + 1e6", "0", "malformed number `1e6'"},
+      {"1e", "0", "malformed number `1e'"},
+      {"1e3x", "0", "malformed number `1e3x'"},
+      {"1.5.3", "0", "malformed number `1.5.3'"},
       {"gcd(12, 0b102)", "0", "malformed number `0b102'"},
       {"0x", "0", "malformed number `0x'"},  // GMP alone reads 0
       {"0B + 1", "0", "malformed number `0B'"},
@@ -59,6 +71,26 @@ TEST(ExprStrict, MalformedLiteralsAreErrors) {
       {"(((09)))", "0", "malformed number `09'"},
   };
   for (const StrictCase& c : cases) vCheckStrict(c);
+}
+
+// A floating literal that is not an integer stays an error; a text with a
+// byte outside ASCII is refused, at either end too (the plain evaluation
+// drops those with the blanks).
+TEST(ExprStrict, NonIntegersAndBytesOutsideAsciiAreErrors) {
+  const StrictCase cases[] = {
+      {"1.5", "0", "`1.5' is not an integer"},
+      {"2^64+1e-3", "0", "`1e-3' is not an integer"},
+      {"2.5e-1*4", "0", "`2.5e-1' is not an integer"},
+      {"\xe2\x88\x92" "100", "0", "a character outside ASCII (byte 0xe2 at 1)"},
+      {"2\xe2\x81\xb6\xe2\x81\xb4", "0", "a character outside ASCII (byte 0xe2 at 2)"},
+      {"100\xc2\xa0", "0", "a character outside ASCII (byte 0xc2 at 4)"},
+  };
+  for (const StrictCase& c : cases) vCheckStrict(c);
+  mpz_t v;
+  mpz_init(v);
+  EXPECT_EQ(iEvalExprMPZ(v, "\xe2\x88\x92" "100"), 0);  // the plain reading stays
+  EXPECT_EQ(mpz_get_si(v), 100);
+  mpz_clear(v);
 }
 
 TEST(ExprStrict, SyntaxErrorsSayWhatWasFound) {

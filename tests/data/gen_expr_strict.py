@@ -15,6 +15,15 @@ VALUES = {
     "(2^89-1) mod 1000003": (gmpy2.mpz(2) ** 89 - 1) % 1000003,
     "7 mod 3 + 30#": 7 % 3 + gmpy2.primorial(30),
     "-2^2": -(gmpy2.mpz(2) ** 2),
+    # Decimal floating literals of integer value, read exactly.
+    "1e3+1": gmpy2.mpz(10) ** 3 + 1,
+    "2*1e6": 2 * gmpy2.mpz(10) ** 6,
+    "1e20": gmpy2.mpz(10) ** 20,
+    "2^64 + 1e6": gmpy2.mpz(2) ** 64 + gmpy2.mpz(10) ** 6,
+    "1.5e3 - 250e-1": gmpy2.mpz(gmpy2.mpq(15, 10) * 10**3 - gmpy2.mpq(250, 10)),
+    "10.0 + 0.0 + 0e-7 + 1.e2": gmpy2.mpz(10 + 0 + 0 + 100),
+    "-1.25E2": -gmpy2.mpz(gmpy2.mpq(125, 100) * 10**2),
+    "0x1e3": 0x1e3,
 }
 for text, value in VALUES.items():
     print(f'{{"{text}", "{value}"}},')

@@ -7,7 +7,7 @@ Counts over [0, 10^k], k = 1..7, computed here and checked against the
 published counts where they exist:
   pi(10^k)                          OEIS A006880: 4, 25, 168, 1229, 9592, 78498, 664579
   base-2 Fermat pseudoprimes        OEIS A055550: 0, 0, 3, 22, 78, 245, 750
-  strong base-2 pseudoprimes        OEIS A055551: 0, 0, 0, 5, 16, 46, 162
+  strong base-2 pseudoprimes        OEIS A055552: 0, 0, 0, 5, 16, 46, 162
 Lucas-Selfridge and strong Lucas-Selfridge pseudoprimes (the terms of OEIS
 A217120 and A217255) by python3-gmpy2 (is_selfridge_prp,
 is_strong_selfridge_prp); the extra strong Lucas test with base 3 by the

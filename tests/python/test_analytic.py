@@ -59,7 +59,8 @@ def test_small_arguments():
     assert quorvel.riemann_r(2.5) == pytest.approx(1.7794337761603630729, rel=REL)
 
 
-@pytest.mark.parametrize("x", [1.0, -1.0, -2.5])
+# -inf and nan too (before, 0 and nan came back as values).
+@pytest.mark.parametrize("x", [1.0, -1.0, -2.5, -math.inf, math.nan])
 def test_zeta_outside_its_domain_raises(x):
     # The library's fatal error (which ends a program) arrives as an exception.
     with pytest.raises(quorvel.QuorvelError, match=r"^ERROR.*ldZeta"):

@@ -1,7 +1,7 @@
 """quorvel.plot and python3 -m quorvel.plot on a summary whose decades hold
 published counts: tests/data/python_plot_decades.json, written by
 tests/data/gen_python_plot_decades.py (pi(10^k), OEIS A006880; base-2 Fermat
-and strong pseudoprimes below 10^k, OEIS A055550 and A055551; the Lucas
+and strong pseudoprimes below 10^k, OEIS A055550 and A055552; the Lucas
 counts by gmpy2 and an independent extra strong test)."""
 import json
 import os

@@ -2,7 +2,7 @@
 itself (QUORVEL_BIN, set by ctest), the published counts and gmpy2; its
 list; and KeyboardInterrupt.  Published counts: tests/data/python_plot_decades.json
 (tests/data/gen_python_plot_decades.py: pi(10^k), OEIS A006880; base-2
-Fermat and strong pseudoprimes, OEIS A055550 and A055551; the Lucas counts
+Fermat and strong pseudoprimes, OEIS A055550 and A055552; the Lucas counts
 by gmpy2 and an independent extra strong test)."""
 import json
 import os
