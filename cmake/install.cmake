@@ -44,3 +44,13 @@ install(FILES ${PROJECT_BINARY_DIR}/quorvel.pc DESTINATION ${CMAKE_INSTALL_LIBDI
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/quorvel.1)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# The cluster scripts, with the project's version written into them, and
+# their manual pages.
+foreach(_script quorvel-split quorvel-merge quorvel-slurm.sh)
+  configure_file(${PROJECT_SOURCE_DIR}/scripts/${_script}
+                 ${PROJECT_BINARY_DIR}/scripts/${_script} @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/scripts/${_script} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel-split.1 ${PROJECT_SOURCE_DIR}/docs/quorvel-merge.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
