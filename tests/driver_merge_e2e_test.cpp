@@ -73,12 +73,16 @@ TEST_F(DriverMergeEndToEnd, SplitEvaluatesExpressionBoundsThroughQuorvel) {
   Shell e = split("4", {"2^65+1"});
   EXPECT_EQ(e.iExit, 1);
   EXPECT_NE(e.err.find("not held exactly by a long double"), std::string::npos) << e.err;
-  // What quorvel refuses as an expression is refused, naming the bound.
+  // What quorvel refuses as an expression is refused with the program's own
+  // reason, quoting the bound as typed.
   for (const char* szBad : {"2^", "nextprime(", "1)+(2", "sqrt(-4)", "12abc+1"}) {
     Shell e = split("4", {"0", szBad});
     EXPECT_EQ(e.iExit, 1) << szBad;
-    EXPECT_NE(e.err.find(std::string("'") + szBad + "' is not an integer"), std::string::npos)
-        << e.err;
+    auto whole = qvtest::runQuorvel({"0", szBad});
+    const std::string strWhy = whole.err.substr(whole.err.find("expression: "));
+    EXPECT_EQ(e.err, "\n ERROR: The bound \"" + std::string(szBad) +
+                         "\" is neither a number nor an integer " + strWhy)
+        << whole.err;
     EXPECT_EQ(e.out, "") << szBad;
   }
 }

@@ -8,13 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <regex>
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // in the order the program writes its keys
 using qvtest::lines;
 using qvtest::Shell;
 using qvtest::szRead;
@@ -67,7 +68,7 @@ struct Part {
 // [0, 10000] in three parts; 100 is the second part's LB, so no part holds
 // it as a decade of its own.
 const Part kTenThousand[] = {
-    {0, 99, 25, {0, 0, 0, 0, 0, 0, 0}, "0.250", {{"10", 4, {}}}},
+    {0, 99, 25, {0, 0, 0, 0, 0, 0, 0}, "0.250", {{"1", 0, {}}, {"10", 4, {}}}},
     {100, 5000, 644, {16, 4, 5, 0, 1, 0, 0}, "1.500", {{"1000", 143, {3, 0, 2, 0, 0, 0, 0}}}},
     {5001, 10000, 560, {6, 1, 4, 2, 1, 0, 0}, "2.125", {{"10000", 560, {6, 1, 4, 2, 1, 0, 0}}}},
 };
@@ -99,7 +100,7 @@ json tallies(const Counts& t) {
 
 // A plan line as quorvel-split writes it, with the per-part options.
 std::string szPlanLine(int i, long long llLB, long long llUB,
-                       const std::vector<std::string>& options) {
+                       const std::vector<std::string>& options = {"json"}) {
   const std::string name = "parts/part-000" + std::to_string(i);
   std::string words = "quorvel";
   for (const auto& o : options) words += " --" + o + "=" + name + "." + o;
@@ -110,10 +111,25 @@ std::string szPlanLine(int i, long long llLB, long long llUB,
 
 // The arguments a part's list and JSON name: its plan line's file options
 // and bounds.
-std::vector<std::string> partIdentity(int i, const Part& p) {
+std::vector<std::string> partIdentity(int i, const Part& p,
+                                      const std::vector<std::string>& options = {"list",
+                                                                                 "json"}) {
   const std::string name = "parts/part-000" + std::to_string(i);
-  return {"--list=" + name + ".list", "--json=" + name + ".json", std::to_string(p.llLB),
-          std::to_string(p.llUB)};
+  std::vector<std::string> v;
+  for (const auto& o : options) v.push_back("--" + o + "=" + name + "." + o);
+  v.push_back(std::to_string(p.llLB));
+  v.push_back(std::to_string(p.llUB));
+  return v;
+}
+
+// The powers of ten in (LB, UB], the decades a scan of it passes.
+std::vector<std::string> decadesOf(long long llLB, long long llUB) {
+  std::vector<std::string> v;
+  for (long long x = 1; x <= llUB; x *= 10) {
+    if (x > llLB) v.push_back(std::to_string(x));
+    if (x > llUB / 10) break;
+  }
+  return v;
 }
 
 std::string szListComments(const std::vector<std::string>& identity, long long llLB,
@@ -132,10 +148,15 @@ std::string szListRows(long long llLB, long long llUB) {
   return s;
 }
 
+// A part's JSON; a part without decades of its own gets zero counts at
+// each decade its interval passes.
 json partJson(const std::vector<std::string>& identity, const Part& p) {
   json decades = json::array();
   for (const auto& d : p.decades)
     decades.push_back({{"x", d.szX}, {"pix", d.ullPix}, {"tallies", tallies(d.tallies)}});
+  if (p.decades.empty())
+    for (const auto& x : decadesOf(p.llLB, p.llUB))
+      decades.push_back({{"x", x}, {"pix", 0}, {"tallies", tallies({})}});
   return {{"version", kVersion},
           {"gmp_version", kGmpVersion},
           {"arguments", identity},
@@ -161,8 +182,11 @@ class DriverMerge : public qvtest::ScriptTest {
   // The plan of the parts and each part's files, as its run leaves them;
   // the survey quorvel-split was given is strArgs.
   template <size_t N>
-  void vWriteParts(const Part (&parts)[N], const std::vector<std::string>& options,
+  void vWriteParts(const Part (&parts)[N], std::vector<std::string> options,
                    const std::string& strArgs) {
+    // quorvel-split asks every part for its JSON.
+    if (std::find(options.begin(), options.end(), "json") == options.end())
+      options.push_back("json");
     std::string plan;
     for (size_t k = 0; k < N; ++k) {
       const int i = static_cast<int>(k) + 1;
@@ -172,17 +196,22 @@ class DriverMerge : public qvtest::ScriptTest {
       vWrite(name + ".out", szSummary(p.llLB, p.llUB, p.ullPix, p.tallies, p.strSeconds));
       vWrite(name + ".err", "\n");
       vWrite(name + ".status", "0\n");
-      if (!options.empty()) {
-        vWrite(name + ".list", szListComments(partIdentity(i, p), p.llLB, p.llUB) +
+      if (options.size() > 1)
+        vWrite(name + ".list", szListComments(partIdentity(i, p, options), p.llLB, p.llUB) +
                                    szListRows(p.llLB, p.llUB));
-        vWrite(name + ".json", partJson(partIdentity(i, p), p).dump(2) + "\n");
-      }
+      vWrite(name + ".json", partJson(partIdentity(i, p, options), p).dump(2) + "\n");
     }
     vWrite(dir + "/plan", plan);
+    vWritePlanJson(std::to_string(parts[0].llLB), std::to_string(parts[N - 1].llUB), N,
+                   json::array({strArgs}));
+  }
+
+  // DIR/plan.json: what the plan covers, and the survey's arguments.
+  void vWritePlanJson(const std::string& strLB, const std::string& strUB, size_t nParts,
+                      const json& arguments) {
     vWrite(dir + "/parts/plan.json",
-           json({{"program", "quorvel"}, {"options", json::array()}, {"arguments", json::array({strArgs})},
-                 {"lb", std::to_string(parts[0].llLB)}, {"ub", std::to_string(parts[N - 1].llUB)},
-                 {"parts", N}}).dump(2));
+           json({{"program", "quorvel"}, {"options", json::array()}, {"arguments", arguments},
+                 {"lb", strLB}, {"ub", strUB}, {"parts", nParts}}).dump(2));
   }
 };
 
@@ -200,16 +229,19 @@ TEST_F(DriverMerge, SumsCountsPastTwoToThe32Exactly) {
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(m.out, szSummary(0, 200000000000, 8007105059, {}, "7300.125"));
 
+  // Parts of 10^10 integers, so that each holds more candidates than it
+  // counts pseudoprimes.
   const Part kLarge[] = {
-      {0, 999, 168, {3000000000, 2147483648, 4294967295, 1, 0, 0, 7}, "1.000", {}},
-      {1000, 1999, 135, {3000000000, 2147483648, 1, 4294967295, 0, 0, 4294967289}, "1.000", {}},
-      {2000, 2999, 127, {0, 0, 0, 0, 4294967296, 0, 1}, "1.000", {}},
+      {0, 9999999999, 168, {3000000000, 2147483648, 4294967295, 1, 0, 0, 7}, "1.000", {}},
+      {10000000000, 19999999999, 135, {3000000000, 2147483648, 1, 4294967295, 0, 0, 4294967289},
+       "1.000", {}},
+      {20000000000, 29999999999, 127, {0, 0, 0, 0, 4294967296, 0, 1}, "1.000", {}},
   };
   run("rm parts/*");
-  vWriteParts(kLarge, {}, "2999");
+  vWriteParts(kLarge, {}, "29999999999");
   m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
-  EXPECT_EQ(m.out, szSummary(0, 2999, 430,
+  EXPECT_EQ(m.out, szSummary(0, 29999999999, 430,
                              {6000000000, 4294967296, 4294967296, 4294967296, 4294967296, 0,
                               4294967297},
                              "3.000"));
@@ -220,8 +252,7 @@ TEST_F(DriverMerge, BoundsOfThousandsOfDigits) {
   // converts by default.  No N there passes the strong base-2 test, so
   // Pix=0; the tallies are made up.
   const std::string strLB = "1" + std::string(5000, '0');
-  Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--quorvel", "quorvel",
-                                  "--out", "parts", "2", strLB, "99"}));
+  Shell s = split("2", {strLB, "99"});
   ASSERT_EQ(s.iExit, 0) << s.err;
   const auto l = lines(s.out);
   ASSERT_EQ(l.size(), 2u);
@@ -233,8 +264,21 @@ TEST_F(DriverMerge, BoundsOfThousandsOfDigits) {
     std::string str = szSummary(0, 0, 0, t, strSeconds);
     return "\r dN=" + std::to_string(iDN) + str.substr(str.find("   Pix="));
   };
-  vWrite(dir + "/parts/part-0001.out", summary(50, {1, 0, 2, 0, 0, 0, 0}, "9.000"));
-  vWrite(dir + "/parts/part-0002.out", summary(50, {1, 1, 0, 0, 3, 0, 0}, "9.500"));
+  const std::string strMiddle = strLB.substr(0, 4999);
+  const Counts kCounts[] = {{1, 0, 2, 0, 0, 0, 0}, {1, 1, 0, 0, 3, 0, 0}};
+  const char* const kSeconds[] = {"9.000", "9.500"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "parts/part-000" + std::to_string(i + 1);
+    const std::string strA = i == 0 ? strLB : strMiddle + "50";
+    const std::string strB = i == 0 ? strMiddle + "49" : strMiddle + "99";
+    vWrite(dir + "/" + name + ".out", summary(50, kCounts[i], kSeconds[i]));
+    json j = partJson({"--json=" + name + ".json", strA, strB}, {0, 0, 0, kCounts[i], kSeconds[i], {}});
+    j["lb"] = strA;
+    j["ub"] = strB;
+    j["candidates"] = 25;
+    j["decades"] = json::array();
+    vWrite(dir + "/" + name + ".json", j.dump(2));
+  }
   Shell m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(m.out, summary(100, {2, 1, 2, 0, 3, 0, 0}, "18.500"));
@@ -253,6 +297,7 @@ TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   // Fermat, 0 and 5 strong base-2 pseudoprimes at 10^3 and 10^4.
   json expected = partJson(whole, {0, 10000, 1229, kWholeTallies, "3.875", {}});
   expected["decades"] = {
+      {{"x", "1"}, {"pix", 0}, {"tallies", tallies({})}},
       {{"x", "10"}, {"pix", 4}, {"tallies", tallies({})}},
       {{"x", "100"}, {"pix", 25}, {"tallies", tallies({})}},
       {{"x", "1000"}, {"pix", 168}, {"tallies", tallies({3, 0, 2, 0, 0, 0, 0})}},
@@ -277,6 +322,7 @@ TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   report["status"] = "counterexample";
   report["candidates"] = 1;
   report["counterexample"] = {{"n", "5003"}, {"report", "A"}};
+  report["decades"] = json::array();
   vWrite(name + ".json", report.dump(2));
   m = merge({"--list=all.list", "--json=all.json"});
   ASSERT_EQ(m.iExit, 0) << m.err;
@@ -288,6 +334,7 @@ TEST_F(DriverMerge, ListsAndJsonOfThePartsMakeTheWhole) {
   expected["status"] = "counterexample";
   expected["counterexample"] = report["counterexample"];
   expected["decades"] = {
+      {{"x", "1"}, {"pix", 0}, {"tallies", tallies({})}},
       {{"x", "10"}, {"pix", 4}, {"tallies", tallies({})}},
       {{"x", "100"}, {"pix", 25}, {"tallies", tallies({})}},
       {{"x", "1000"}, {"pix", 168}, {"tallies", tallies({3, 0, 2, 0, 0, 0, 0})}},
@@ -360,6 +407,7 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   std::string plan;
   for (int i = 1; i <= 6; ++i) plan += szPlanLine(i, kSix[i - 1].llLB, kSix[i - 1].llUB, {"checkpoint"});
   vWrite(dir + "/plan", plan);
+  vWritePlanJson("0", "6000", 6, json::array({"6000"}));
   auto checkpoint = [&](int i, const char* szNext, bool bFinished) {
     const Part& p = kSix[i - 1];
     vWrite(dir + "/parts/part-000" + std::to_string(i) + ".checkpoint",
@@ -425,6 +473,7 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
 
   // Every part done: status 0.
   vWrite(dir + "/plan", szPlanLine(1, 0, 1001, {"checkpoint"}));
+  vWritePlanJson("0", "1001", 1, json::array({"1001"}));
   m = merge({"--status"});
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(lines(m.out).back(),
