@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -353,6 +354,12 @@ TEST_F(DriverMerge, RefusesPartsThatDoNotBelongTogether) {
   auto replaced = [](std::string s, const std::string& from, const std::string& to) {
     return s.replace(s.find(from), from.size(), to);
   };
+  // Part 2's JSON with one change made to it.
+  auto edited = [&](const std::function<void(json&)>& change) {
+    json j = json::parse(json2);
+    change(j);
+    return j.dump(2);
+  };
   struct {
     const char* szWhat;
     std::string plan, file, text;
@@ -374,6 +381,32 @@ TEST_F(DriverMerge, RefusesPartsThatDoNotBelongTogether) {
       {"JSON with other counts", plan, "parts/part-0001.json",
        replaced(json1, "\"pix\": 25", "\"pix\": 26"), "does not hold the counts"},
       {"no JSON", plan, "parts/part-0001.json", "", "not a summary of quorvel"},
+      // Parts' JSON that a merge used to trust, giving a wrong merge with status 0.
+      {"a decade x of 12345", plan, "parts/part-0002.json",
+       edited([](json& j) { j["decades"][0]["x"] = "12345"; }),
+       "holds decades other than the powers of 10 in (100, 5000]"},
+      {"its decades removed", plan, "parts/part-0002.json",
+       edited([](json& j) { j["decades"] = json::array(); }), "holds decades other than"},
+      {"a decade counting more than the part", plan, "parts/part-0002.json",
+       edited([](json& j) { j["decades"][0]["pix"] = 645; }), "holds decades whose counts fall"},
+      {"a changed candidates count", plan, "parts/part-0002.json",
+       edited([](json& j) { j["candidates"] = 2449; }),
+       "counts 2449 candidates, its interval holds 2450"},
+      {"NaN seconds", plan, "parts/part-0002.json",
+       replaced(json2, "\"seconds\": 1.5", "\"seconds\": NaN"), "NaN is not a number JSON has"},
+      {"infinite seconds", plan, "parts/part-0002.json",
+       replaced(json2, "\"seconds\": 1.5", "\"seconds\": 1e999"), "seconds that are not a time"},
+      {"the arguments of another run", plan, "parts/part-0002.json",
+       edited([](json& j) { j["arguments"][1] = "--json=elsewhere.json"; }),
+       "names other arguments than its plan line"},
+      {"a tally of a test missing", plan, "parts/part-0002.json",
+       edited([](json& j) { j["tallies"].erase("ls"); }),
+       "holds counts that are not those of its tests"},
+      {"a plan without its first line", l[1] + "\n" + l[2] + "\n", "", "",
+       "covers 100 10000 in 2 parts, but parts/plan.json says 0 10000 in 3 parts: a line is "
+       "missing or added"},
+      {"a plan without its last line", l[0] + "\n" + l[1] + "\n", "", "",
+       "a line is missing or added"},
   };
   for (const auto& c : kCases) {
     vWrite(dir + "/plan", c.plan);
@@ -479,6 +512,172 @@ TEST_F(DriverMerge, StatusOfPartsInEveryState) {
   EXPECT_EQ(lines(m.out).back(),
             "total: 1 parts, 1 done, 0 running, 0 failed, 0 not started; 100.0% of the "
             "candidates judged");
+}
+
+}  // namespace
+
+namespace {
+
+// A chosen battery: its tests as the JSON names them, and the counts of
+// [0, 3000] cut at 1100 from tests/data/driver_merge_fixtures.py --battery
+// (gmpy2); pi(2^k) are OEIS A007053.
+const char* const kBatteryKeys[] = {"fermat2", "mr3", "euler2"};
+const char* const kBatteryLabels[] = {"Fermat (base 2)", "Miller-Rabin (base 3)",
+                                      "Euler-Jacobi (base 2)"};
+using Three = std::array<uint64_t, 3>;
+struct Power {
+  const char* szX;
+  uint64_t ullPix;
+  Three tallies;
+};
+
+json batteryTallies(const Three& t, size_t nTests = 3) {
+  json j = json::object();
+  for (size_t i = 0; i < nTests; ++i) j[kBatteryKeys[i]] = t[i];
+  return j;
+}
+
+json batteryPowers(const std::vector<Power>& powers, size_t nTests = 3) {
+  json j = json::array();
+  for (const auto& p : powers)
+    j.push_back({{"x", p.szX}, {"pix", p.ullPix}, {"tallies", batteryTallies(p.tallies, nTests)}});
+  return j;
+}
+
+json batteryTests(size_t nTests = 3) {
+  json j = json::array();
+  for (size_t i = 0; i < nTests; ++i)
+    j.push_back({{"key", kBatteryKeys[i]}, {"label", kBatteryLabels[i]},
+                 {"definition", std::string("the definition of ") + kBatteryKeys[i]}});
+  return j;
+}
+
+std::string szBatterySummary(long long llLB, long long llUB, uint64_t ullPix, const Three& t,
+                             const char* strSeconds, size_t nTests = 3) {
+  std::string s = "\r LB=" + std::to_string(llLB) + "   UB=" + std::to_string(llUB) +
+                  "   Pix=" + std::to_string(ullPix) + "   T=" + strSeconds + " sec\n" +
+                  "\n ...Pseudoprimes detected:\n";
+  for (size_t i = 0; i < nTests; ++i) {
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "\n%28s: ", kBatteryLabels[i]);
+    s += sz + std::to_string(t[i]);
+  }
+  return s + "\n";
+}
+
+const std::vector<Power> kFirstDecades = {
+    {"1", 0, {}}, {"10", 4, {}}, {"100", 25, {}}, {"1000", 168, {3, 2, 1}}};
+const std::vector<Power> kFirstBinades = {
+    {"1", 0, {}},    {"2", 1, {}},    {"4", 2, {}},           {"8", 4, {}},
+    {"16", 6, {}},   {"32", 11, {}},  {"64", 18, {}},         {"128", 31, {0, 1, 0}},
+    {"256", 54, {0, 1, 0}}, {"512", 97, {1, 1, 0}}, {"1024", 172, {3, 2, 1}}};
+
+class DriverMergeBattery : public qvtest::ScriptTest {
+ protected:
+  // Part i of [0, 3000] with its JSON of the battery's first nTests tests.
+  json partDoc(int i, size_t nTests, const char* szCpu) {
+    const bool bFirst = i == 1;
+    const std::string name = "parts/part-000" + std::to_string(i);
+    const Three t = bFirst ? Three{3, 2, 1} : Three{8, 1, 5};
+    return {{"version", "2009.06.08"},
+            {"gmp_version", "6.2.1"},
+            {"arguments", {"--json=" + name + ".json", "--tests=fermat2,mr3,euler2",
+                           bFirst ? "0" : "1101", bFirst ? "1100" : "3000"}},
+            {"lb", bFirst ? "0" : "1101"},
+            {"ub", bFirst ? "1100" : "3000"},
+            {"candidates", bFirst ? 549 : 950},
+            {"pix", bFirst ? 184 : 246},
+            {"tallies", batteryTallies(t, nTests)},
+            {"status", "complete"},
+            {"counterexample", nullptr},
+            {"seconds", bFirst ? 0.5 : 0.25},
+            {"threads", 2},
+            {"decades", batteryPowers(bFirst ? kFirstDecades : std::vector<Power>{}, nTests)},
+            {"binades", bFirst ? batteryPowers(kFirstBinades, nTests)
+                               : batteryPowers({{"2048", 125, {5, 1, 4}}}, nTests)},
+            {"tests", batteryTests(nTests)},
+            {"provenance", {{"commit", "0123abc"}, {"dirty", !bFirst}, {"compiler", "GCC 12.2.0"},
+                            {"cpu", szCpu}, {"started", bFirst ? "2027-01-02T10:00:00Z" : "2027-01-02T09:00:00Z"},
+                            {"ended", bFirst ? "2027-01-02T10:00:01Z" : "2027-01-02T09:00:01Z"}}}};
+  }
+
+  void vWritePart(int i, const json& doc) {
+    const std::string name = dir + "/parts/part-000" + std::to_string(i);
+    const size_t nTests = doc["tests"].size();
+    const Three t = i == 1 ? Three{3, 2, 1} : Three{8, 1, 5};
+    vWrite(name + ".out", szBatterySummary(i == 1 ? 0 : 1101, i == 1 ? 1100 : 3000,
+                                           i == 1 ? 184 : 246, t, i == 1 ? "0.500" : "0.250",
+                                           nTests));
+    vWrite(name + ".err", "\n");
+    vWrite(name + ".json", doc.dump(2) + "\n");
+  }
+
+  void SetUp() override {
+    ScriptTest::SetUp();
+    run("mkdir parts");
+    std::string plan;
+    for (int i = 1; i <= 2; ++i) {
+      const std::string name = "parts/part-000" + std::to_string(i);
+      plan += "trap : TERM; rm -f " + name + ".status; quorvel --json=" + name +
+              ".json --tests=fermat2,mr3,euler2 " + (i == 1 ? "0 1100" : "1101 3000") + " >" +
+              name + ".out 2>" + name + ".err; s=$?; echo $s >" + name + ".status; (exit $s)\n";
+    }
+    vWrite(dir + "/plan", plan);
+    vWrite(dir + "/parts/plan.json",
+           json({{"program", "quorvel"}, {"options", {"--tests=fermat2,mr3,euler2"}},
+                 {"arguments", {"3000"}}, {"lb", "0"}, {"ub", "3000"}, {"parts", 2}})
+               .dump());
+  }
+};
+
+TEST_F(DriverMergeBattery, OneLinePerTestAndTheBinadesRecomputed) {
+  vWritePart(1, partDoc(1, 3, "CPU A"));
+  vWritePart(2, partDoc(2, 3, "CPU B"));
+  Shell m = merge({"--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, szBatterySummary(0, 3000, 430, {11, 3, 6}, "0.750"));
+  json expected = partDoc(1, 3, "CPU A");
+  expected["arguments"] = {"--json=all.json", "--tests=fermat2,mr3,euler2", "3000"};
+  expected["ub"] = "3000";
+  expected["candidates"] = 1499;
+  expected["pix"] = 430;
+  expected["tallies"] = batteryTallies({11, 3, 6});
+  expected["seconds"] = 0.75;
+  std::vector<Power> binades = kFirstBinades;
+  binades.push_back({"2048", 309, {8, 3, 5}});  // pi(2048) = 309
+  expected["binades"] = batteryPowers(binades);
+  // Result-neutral: what the parts share, every distinct value, the
+  // earliest start and the latest end.
+  expected["provenance"] = {{"commit", "0123abc"}, {"dirty", true}, {"compiler", "GCC 12.2.0"},
+                            {"cpu", "CPU A; CPU B"}, {"started", "2027-01-02T09:00:00Z"},
+                            {"ended", "2027-01-02T10:00:01Z"}};
+  EXPECT_EQ(json::parse(szRead(dir + "/all.json")), expected);
+
+  // A binade that no power of two is, or one left out, is refused.
+  json doc = partDoc(1, 3, "CPU A");
+  doc["binades"][3]["x"] = "9";
+  vWritePart(1, doc);
+  m = merge();
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("holds binades other than the powers of 2 in (0, 1100]"),
+            std::string::npos) << m.err;
+  doc["binades"].erase(3);
+  vWritePart(1, doc);
+  EXPECT_EQ(merge().iExit, 1);
+}
+
+TEST_F(DriverMergeBattery, PartsOfDifferentBatteriesAreRefused) {
+  vWritePart(1, partDoc(1, 3, "CPU A"));
+  json doc = partDoc(2, 2, "CPU A");  // fermat2 and mr3 only
+  vWritePart(2, doc);
+  Shell m = merge({"--json=all.json"});
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("its battery (fermat2,mr3) is not the one of the part below "
+                       "(fermat2,mr3,euler2): parts of different batteries do not merge"),
+            std::string::npos)
+      << m.err;
+  EXPECT_EQ(m.out, "");
+  EXPECT_NE(run("ls all.json").iExit, 0);
 }
 
 }  // namespace
