@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -290,6 +291,73 @@ TEST_F(DriverDistribute, SplitPassesOptionsToEveryPart) {
     EXPECT_EQ(s.iExit, 1) << c.szOption;
     EXPECT_NE(s.err.find(c.szMessage), std::string::npos) << c.szOption << ": " << s.err;
     EXPECT_EQ(s.out, "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using qvtest::kScripts;
+using qvtest::Shell;
+using qvtest::szQuoted;
+
+class DriverScripts : public qvtest::ScriptTest {};
+
+TEST_F(DriverScripts, HelpVersionAndErrorsInTheProgramsWords) {
+  for (const char* szScript : {"quorvel-split", "quorvel-merge", "quorvel-slurm.sh"}) {
+    const std::string script = szQuoted({kScripts + "/" + szScript});
+    for (const char* szHelp : {"-h", "--help"}) {
+      Shell h = run(script + " " + szHelp);
+      EXPECT_EQ(h.iExit, 0) << szScript << " " << szHelp;
+      EXPECT_EQ(h.out.rfind("Usage: ", 0), 0u) << szScript << ": " << h.out;
+      EXPECT_EQ(h.err, "") << szScript;
+    }
+    Shell v = run(script + " --version");
+    EXPECT_EQ(v.iExit, 0) << szScript;
+    EXPECT_TRUE(std::regex_match(v.out, std::regex(std::string(szScript) + " [0-9.]+\n")))
+        << v.out;
+    Shell u = run(script + " --bogus plan");
+    EXPECT_EQ(u.iExit, 1) << szScript;
+    EXPECT_EQ(u.err, std::string("\n ERROR: Unknown option \"--bogus\" (") + szScript +
+                         " --help lists the options).\n");
+    EXPECT_EQ(u.out, "");
+  }
+}
+
+TEST_F(DriverScripts, SlurmRefusesATaskIdThatIsNoLineNumber) {
+  Shell s = split("2", {"100", "200"});
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  qvtest::vWrite(dir + "/plan", s.out);
+  const std::string task = szQuoted({"bash", kScripts + "/quorvel-slurm.sh", "plan"});
+  // sed reads "abc" as a pattern of no line and "1,2" or "1~1" as ranges:
+  // every line of the plan would run.
+  for (const char* szId : {"abc", "0", "1,2", "1~1", "$", " 1", "01"}) {
+    Shell e = run(std::string("SLURM_ARRAY_TASK_ID='") + szId + "' " + task);
+    EXPECT_EQ(e.iExit, 1) << szId;
+    EXPECT_NE(e.err.find("is not a line number of the plan"), std::string::npos)
+        << szId << ": " << e.err;
+    EXPECT_NE(run("ls parts/part-0001.out").iExit, 0) << szId << ": a line ran";
+  }
+}
+
+TEST_F(DriverScripts, AFullStandardOutputIsAMessageAndStatusOne) {
+  Shell s = split("2", {"100", "200"});
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  qvtest::vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  const std::string merge = szQuoted({kScripts + "/quorvel-merge"});
+  const std::string split = szQuoted({kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
+                                      "--out", "parts2", "2", "100", "200"});
+  for (const std::string& cmd : {merge + " --status plan", merge + " plan", split}) {
+    Shell f = run(cmd + " >/dev/full");
+    EXPECT_EQ(f.iExit, 1) << cmd;
+    EXPECT_EQ(f.err, "\n ERROR: Cannot write to standard output: No space left on device.\n")
+        << cmd;
+    // A closed pipe: the same message, no traceback.
+    Shell p = run("( " + cmd + "; echo $? >status ) | true; sleep 0.2; cat status");
+    EXPECT_TRUE(p.out == "1\n" || p.out == "0\n") << cmd << ": " << p.out;
+    EXPECT_EQ(p.err.find("Traceback"), std::string::npos) << p.err;
   }
 }
 

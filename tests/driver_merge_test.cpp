@@ -681,3 +681,51 @@ TEST_F(DriverMergeBattery, PartsOfDifferentBatteriesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DriverMerge, PartsWithoutJsonAreReadWithTheProgramsCatalogue) {
+  // A plan made without --json by an older quorvel-split: the counts come
+  // from the text summaries, read with the labels `quorvel --catalogue`
+  // gives (here a stand-in that prints the catalogue of the default tests).
+  std::string catalogue = "[";
+  for (int i = 0; i < 7; ++i)
+    catalogue += std::string(i ? "," : "") + "{\"key\":\"" + kColumns[i] + "\",\"label\":\"" +
+                 kLabels[i] + "\",\"definition\":\"\",\"report_a\":" +
+                 (i ? "true" : "false") + ",\"report_b\":" + (i == 5 ? "true" : "false") + "}";
+  catalogue += "]";
+  run("mkdir bin");
+  vWrite(dir + "/bin/quorvel", "#!/bin/sh\n[ \"$1\" = --catalogue ] || exit 1\ncat <<'EOF'\n" +
+                                   catalogue + "\nEOF\n");
+  run("chmod +x bin/quorvel");
+  std::string plan;
+  for (int i = 1; i <= 3; ++i) {
+    const Part& p = kTenThousand[i - 1];
+    plan += szPlanLine(i, p.llLB, p.llUB, {});
+    vWrite(dir + "/parts/part-000" + std::to_string(i) + ".out",
+           szSummary(p.llLB, p.llUB, p.ullPix, p.tallies, p.strSeconds));
+  }
+  vWrite(dir + "/plan", plan);
+  vWritePlanJson("0", "10000", 3, json::array({"10000"}));
+  const std::string path = "PATH=\"$PWD/bin:$PATH\" ";
+  const std::string merge = path + qvtest::szQuoted({qvtest::kScripts + "/quorvel-merge", "plan"});
+  Shell m = run(merge);
+  EXPECT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(m.out, szSummary(0, 10000, 1229, {22, 5, 9, 2, 2, 0, 0}, "3.875"));
+
+  // A summary counting a test whose pseudoprime stops the run (report B).
+  vWrite(dir + "/parts/part-0002.out", szSummary(100, 5000, 644, {16, 4, 5, 0, 1, 1, 0}, "1.500"));
+  m = run(merge);
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("counts Standard Baillie-PSW pseudoprimes, which a summary never does"),
+            std::string::npos) << m.err;
+
+  // A program that cannot describe its tests.
+  vWrite(dir + "/bin/quorvel", "#!/bin/sh\nexit 1\n");
+  m = run(merge);
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("it was run without --json and quorvel cannot describe its tests"),
+            std::string::npos) << m.err;
+}
+
+}  // namespace
