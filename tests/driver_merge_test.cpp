@@ -729,3 +729,152 @@ TEST_F(DriverMerge, PartsWithoutJsonAreReadWithTheProgramsCatalogue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A survey of a candidate file cut into line ranges: the file holds the
+// base-2 pseudoprimes below 10^4 (OEIS A001567), whose verdicts are rows of
+// kRows, after a comment line.
+class DriverMergeCandidates : public DriverMerge {
+ protected:
+  std::vector<std::string> fileLines;
+
+  void SetUp() override {
+    DriverMerge::SetUp();
+    std::string text = "# A001567, the base-2 pseudoprimes below 10^4\n";
+    fileLines.push_back(text.substr(0, text.size() - 1));
+    for (const auto& r : kRows)
+      if (r.szVerdicts[0] == '1') {
+        fileLines.push_back(std::to_string(r.llN));
+        text += fileLines.back() + "\n";
+      }
+    vWrite(dir + "/cands.txt", text);
+  }
+
+  // The rows of the list for lines [a, b] of the file.
+  std::string szRows(int a, int b) {
+    std::string s;
+    for (int i = a; i <= b; ++i)
+      for (const auto& r : kRows)
+        if (fileLines[i - 1] == std::to_string(r.llN)) s += fileLines[i - 1] + "\t" + r.szVerdicts + "\n";
+    return s;
+  }
+
+  // Writes each part's files as its run leaves them; returns the ranges.
+  std::vector<std::pair<int, int>> vRunParts(const std::string& plan) {
+    std::vector<std::pair<int, int>> ranges;
+    int i = 0;
+    for (const auto& l : lines(plan)) {
+      ++i;
+      std::smatch m;
+      EXPECT_TRUE(std::regex_search(l, m, std::regex("--candidates=cands.txt --lines=([0-9]+):([0-9]+) >")))
+          << l;
+      const int a = std::stoi(m[1]), b = std::stoi(m[2]);
+      ranges.emplace_back(a, b);
+      Counts t{};
+      uint64_t ullJudged = 0;
+      const std::string rows = szRows(a, b);
+      for (const auto& row : lines(rows)) {
+        ++ullJudged;
+        for (int k = 0; k < 7; ++k) t[k] += row[row.size() - 13 + 2 * k] == '1';
+      }
+      const std::string name = "parts/part-000" + std::to_string(i);
+      std::string out = szSummary(0, 0, 0, t, "0.125");
+      out = "\r Input=cands.txt   Lines=" + std::to_string(a) + ":" + std::to_string(b) +
+            out.substr(out.find("   Pix="));
+      vWrite(dir + "/" + name + ".out", out);
+      vWrite(dir + "/" + name + ".err", "\n");
+      const std::vector<std::string> identity = {"--list=" + name + ".list", "--json=" + name + ".json",
+                                                 "--candidates=cands.txt",
+                                                 "--lines=" + std::to_string(a) + ":" + std::to_string(b)};
+      std::string head = std::string("# quorvel ") + kVersion + "\n# GMP " + kGmpVersion + "\n# arguments:";
+      for (const auto& w : identity) head += " " + w;
+      vWrite(dir + "/" + name + ".list", head + "\n" + kListHeader + "\n" + rows);
+      json j = partJson(identity, {0, 0, 0, t, "0.125", {}});
+      j["lb"] = nullptr;
+      j["ub"] = nullptr;
+      j["candidates"] = ullJudged;
+      j.erase("decades");
+      j["input"] = {{"name", "cands.txt"}, {"bytes", szRead(dir + "/cands.txt").size()},
+                    {"sha256", "f00d"}, {"lines_read", b - a + 1},
+                    {"lines", std::to_string(a) + ":" + std::to_string(b)}, {"ordered", true}};
+      vWrite(dir + "/" + name + ".json", j.dump(2));
+    }
+    return ranges;
+  }
+};
+
+TEST_F(DriverMergeCandidates, SplitIntoLineRangesAndMergedAsOneRun) {
+  Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--out", "parts", "--list",
+                                  "--candidates=cands.txt", "3"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  vWrite(dir + "/plan", s.out);
+  const auto ranges = vRunParts(s.out);
+  // Consecutive ranges of about a third of the file's bytes each, covering
+  // its 23 lines.
+  ASSERT_EQ(ranges.size(), 3u);
+  EXPECT_EQ(ranges.front().first, 1);
+  EXPECT_EQ(ranges.back().second, 23);
+  for (size_t i = 1; i < ranges.size(); ++i) EXPECT_EQ(ranges[i].first, ranges[i - 1].second + 1);
+  for (const auto& r : ranges) EXPECT_LE(r.second - r.first + 1, 10) << r.first;
+  const json plan = json::parse(szRead(dir + "/parts/plan.json"));
+  EXPECT_EQ(plan["lines"], "1:23");
+  EXPECT_EQ(plan["arguments"], json::array({"--candidates=cands.txt"}));
+
+  Shell m = merge({"--list=all.list", "--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  std::string expected = szSummary(0, 0, 0, {22, 5, 0, 0, 0, 0, 0}, "0.375");
+  EXPECT_EQ(m.out, "\r Input=cands.txt   Lines=1:23" + expected.substr(expected.find("   Pix=")));
+  // The list in the file's order, under the arguments of one run.
+  EXPECT_EQ(szRead(dir + "/all.list"),
+            std::string("# quorvel ") + kVersion + "\n# GMP " + kGmpVersion +
+                "\n# arguments: --list=all.list --json=all.json --candidates=cands.txt\n" +
+                kListHeader + "\n" + szRows(1, 23));
+  const json whole = json::parse(szRead(dir + "/all.json"));
+  EXPECT_EQ(whole["candidates"], 22);
+  EXPECT_EQ(whole["tallies"]["fermat2"], 22);
+  EXPECT_EQ(whole["tallies"]["mr2"], 5);
+  EXPECT_EQ(whole["arguments"], json::array({"--list=all.list", "--json=all.json", "--candidates=cands.txt"}));
+  EXPECT_EQ(whole["input"]["lines_read"], 23);
+  EXPECT_EQ(whole["input"]["lines"], nullptr);  // the whole file
+  EXPECT_FALSE(whole.contains("decades"));
+
+  Shell st = merge({"--status"});
+  EXPECT_EQ(st.iExit, 0) << st.out;
+  EXPECT_NE(st.out.find("total: 3 parts, 3 done, 0 running, 0 failed, 0 not started; 100.0% of "
+                        "the lines judged"), std::string::npos) << st.out;
+
+  // A part whose JSON is for other lines, and a plan without its last line.
+  const std::string saved = szRead(dir + "/parts/part-0002.json");
+  vWrite(dir + "/parts/part-0002.json", szRead(dir + "/parts/part-0003.json"));
+  m = merge();
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("is for other lines than"), std::string::npos) << m.err;
+  vWrite(dir + "/parts/part-0002.json", saved);
+  const auto l = lines(s.out);
+  vWrite(dir + "/plan", l[0] + "\n" + l[1] + "\n");
+  m = merge();
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("a line is missing or added"), std::string::npos) << m.err;
+}
+
+TEST_F(DriverMergeCandidates, SplitRefusesWhatCannotBeCut) {
+  vWrite(dir + "/empty.txt", "");
+  struct {
+    const char* szFile;
+    const char* szMessage;
+  } const kCases[] = {
+      {"-", "Standard input cannot be cut into parts"},
+      {"empty.txt", "holds no line"},
+      {"missing.txt", "Cannot read the candidate file missing.txt"},
+  };
+  for (const auto& c : kCases) {
+    Shell s = run(qvtest::szQuoted({qvtest::kScripts + "/quorvel-split", "--out", "parts",
+                                    std::string("--candidates=") + c.szFile, "3"}));
+    EXPECT_EQ(s.iExit, 1) << c.szFile;
+    EXPECT_NE(s.err.find(c.szMessage), std::string::npos) << s.err;
+    EXPECT_EQ(s.out, "");
+  }
+}
+
+}  // namespace
