@@ -17,7 +17,8 @@ if [ "$mode" != build ]; then
   # interpreter.
   [ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
   [ -x /usr/bin/python3-config ] || need+=(python3-dev)
-  for m in pytest:python3-pytest gmpy2:python3-gmpy2 numpy:python3-numpy matplotlib:python3-matplotlib; do
+  # jsonschema: the check of docs/quorvel-summary.schema.json.
+  for m in pytest:python3-pytest gmpy2:python3-gmpy2 numpy:python3-numpy matplotlib:python3-matplotlib jsonschema:python3-jsonschema; do
     /usr/bin/python3 -c "import ${m%%:*}" 2>/dev/null || need+=("${m#*:}")
   done
   # For the split-run-merge test, the install check and its manual page, and
