@@ -780,7 +780,7 @@ class DriverMergeCandidates : public DriverMerge {
       }
       const std::string name = "parts/part-000" + std::to_string(i);
       std::string out = szSummary(0, 0, 0, t, "0.125");
-      out = "\r Input=cands.txt   Lines=" + std::to_string(a) + ":" + std::to_string(b) +
+      out = "\r List=cands.txt   Candidates=" + std::to_string(ullJudged) +
             out.substr(out.find("   Pix="));
       vWrite(dir + "/" + name + ".out", out);
       vWrite(dir + "/" + name + ".err", "\n");
@@ -789,6 +789,7 @@ class DriverMergeCandidates : public DriverMerge {
                                                  "--lines=" + std::to_string(a) + ":" + std::to_string(b)};
       std::string head = std::string("# quorvel ") + kVersion + "\n# GMP " + kGmpVersion + "\n# arguments:";
       for (const auto& w : identity) head += " " + w;
+      head += "\n# candidates: cands.txt";
       vWrite(dir + "/" + name + ".list", head + "\n" + kListHeader + "\n" + rows);
       json j = partJson(identity, {0, 0, 0, t, "0.125", {}});
       j["lb"] = nullptr;
@@ -824,11 +825,12 @@ TEST_F(DriverMergeCandidates, SplitIntoLineRangesAndMergedAsOneRun) {
   Shell m = merge({"--list=all.list", "--json=all.json"});
   ASSERT_EQ(m.iExit, 0) << m.err;
   std::string expected = szSummary(0, 0, 0, {22, 5, 0, 0, 0, 0, 0}, "0.375");
-  EXPECT_EQ(m.out, "\r Input=cands.txt   Lines=1:23" + expected.substr(expected.find("   Pix=")));
+  EXPECT_EQ(m.out, "\r List=cands.txt   Candidates=22" + expected.substr(expected.find("   Pix=")));
   // The list in the file's order, under the arguments of one run.
   EXPECT_EQ(szRead(dir + "/all.list"),
             std::string("# quorvel ") + kVersion + "\n# GMP " + kGmpVersion +
-                "\n# arguments: --list=all.list --json=all.json --candidates=cands.txt\n" +
+                "\n# arguments: --list=all.list --json=all.json --candidates=cands.txt\n"
+                "# candidates: cands.txt\n" +
                 kListHeader + "\n" + szRows(1, 23));
   const json whole = json::parse(szRead(dir + "/all.json"));
   EXPECT_EQ(whole["candidates"], 22);
