@@ -34,6 +34,7 @@ class DriverDistribute : public qvtest::ScriptTest {
     j["status"] = "counterexample";
     j["counterexample"] = {{"n", szN}, {"report", szReport}};
     j["decades"] = nlohmann::ordered_json::array();
+    if (j.contains("binades")) j["binades"] = nlohmann::ordered_json::array();
     vWrite(path, j.dump(2));
   }
 

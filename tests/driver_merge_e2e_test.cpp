@@ -167,3 +167,37 @@ TEST_F(DriverMergeEndToEnd, AKilledPartResumesWhenThePlanRunsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+class DriverMergeBatteryEndToEnd : public DriverMergeEndToEnd {};
+
+TEST_F(DriverMergeBatteryEndToEnd, AChosenBatterySplitRunAndMergedEqualsOneRun) {
+  if (qvtest::runQuorvel({"--quiet", "--tests=fermat2,mr3", "10"}).iExit != 0)
+    GTEST_SKIP() << "this quorvel has no --tests";
+  const std::vector<std::string> args = {"--tests=fermat2,mr3,xsl3", "0", "70000"};
+  Shell one = oneRun(args);
+  std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
+                                    "--out", "parts", "--list", "--tests=fermat2,mr3,xsl3", "4",
+                                    "0", "70000"};
+  Shell s = run(szQuoted(words));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  vExpectMergeIsOneRun(one);
+  // One line per chosen test, and the binades of the whole.
+  EXPECT_NE(one.out.find("       Miller-Rabin (base 3): "), std::string::npos) << one.out;
+  const auto merged = nlohmann::json::parse(szRead(dir + "/all.json"));
+  EXPECT_EQ(merged["binades"].back()["x"], "65536");
+
+  // A part of another battery is refused.
+  std::string plan = szRead(dir + "/plan");
+  const size_t at = plan.rfind("--tests=fermat2,mr3,xsl3");
+  vWrite(dir + "/plan", plan.replace(at, 24, "--tests=fermat2,mr3"));
+  ASSERT_EQ(run("bash -c \"$(tail -1 plan)\"").iExit, 0);
+  Shell m = merge({"--json=all.json"});
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("parts of different batteries do not merge"), std::string::npos) << m.err;
+}
+
+}  // namespace
