@@ -40,15 +40,28 @@ class DriverMergeEndToEnd : public qvtest::ScriptTest {
     Shell m = merge({"--list=all.list", "--json=all.json"});
     EXPECT_EQ(m.iExit, 0) << m.err;
     EXPECT_EQ(maskTime(m.out), maskTime(one.out));
-    EXPECT_EQ(szRead(dir + "/all.list"), szRead(dir + "/one.list"));
+    EXPECT_EQ(szWithoutStart(szRead(dir + "/all.list")), szWithoutStart(szRead(dir + "/one.list")));
     EXPECT_EQ(jsonWithoutTime(szRead(dir + "/all.json")),
               jsonWithoutTime(szRead(dir + "/one.json")));
   }
 
+  // The JSON but for the times: its seconds and its provenance (when the
+  // run started and ended).
   static nlohmann::json jsonWithoutTime(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_object()) j.erase("seconds");
+    if (j.is_object()) {
+      j.erase("seconds");
+      if (j.contains("provenance")) j["provenance"].erase("started"), j["provenance"].erase("ended");
+    }
     return j;
+  }
+
+  // A list but for the line of its start time.
+  static std::string szWithoutStart(const std::string& text) {
+    std::string s;
+    for (const auto& l : lines(text))
+      if (l.rfind("# started: ", 0) != 0) s += l + "\n";
+    return s;
   }
 };
 
@@ -198,6 +211,40 @@ TEST_F(DriverMergeBatteryEndToEnd, AChosenBatterySplitRunAndMergedEqualsOneRun) 
   Shell m = merge({"--json=all.json"});
   EXPECT_EQ(m.iExit, 1);
   EXPECT_NE(m.err.find("parts of different batteries do not merge"), std::string::npos) << m.err;
+}
+
+}  // namespace
+
+namespace {
+
+class DriverMergeCandidatesEndToEnd : public DriverMergeEndToEnd {};
+
+TEST_F(DriverMergeCandidatesEndToEnd, ACandidateFileSplitRunAndMergedEqualsOneRun) {
+  vWrite(dir + "/probe.txt", "341\n");
+  if (run(szQuoted({QUORVEL_BIN, "--quiet", "--candidates=probe.txt"})).iExit != 0)
+    GTEST_SKIP() << "this quorvel has no --candidates";
+  // The candidate file: the list of [0, 300000] as --list writes it (its
+  // comment lines and header passed over, its first column read).
+  ASSERT_EQ(run(szQuoted({QUORVEL_BIN, "--quiet", "--list=source.tsv", "0", "300000"})).iExit, 0);
+  Shell one = oneRun({"--candidates=source.tsv"});
+  Shell s = run(szQuoted({kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN, "--out", "parts",
+                          "--list", "--candidates=source.tsv", "5"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(lines(s.out).size(), 5u);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  Shell m = merge({"--list=all.list", "--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(maskTime(m.out), maskTime(one.out));
+  EXPECT_EQ(szWithoutStart(szRead(dir + "/all.list")), szWithoutStart(szRead(dir + "/one.list")));
+  auto merged = nlohmann::json::parse(szRead(dir + "/all.json"));
+  auto whole = nlohmann::json::parse(szRead(dir + "/one.json"));
+  for (const char* szKey : {"arguments", "candidates", "pix", "tallies", "status"})
+    EXPECT_EQ(merged[szKey], whole[szKey]) << szKey;
+  for (const char* szKey : {"name", "bytes", "sha256", "lines_read", "lines"})
+    EXPECT_EQ(merged["input"][szKey], whole["input"][szKey]) << szKey;
+  Shell st = merge({"--status"});
+  EXPECT_EQ(st.iExit, 0) << st.out;
 }
 
 }  // namespace

@@ -797,7 +797,7 @@ class DriverMergeCandidates : public DriverMerge {
       j["candidates"] = ullJudged;
       j.erase("decades");
       j["input"] = {{"name", "cands.txt"}, {"bytes", szRead(dir + "/cands.txt").size()},
-                    {"sha256", "f00d"}, {"lines_read", b - a + 1},
+                    {"sha256", "f00d"}, {"lines_read", b},
                     {"lines", std::to_string(a) + ":" + std::to_string(b)}, {"ordered", true}};
       vWrite(dir + "/" + name + ".json", j.dump(2));
     }
