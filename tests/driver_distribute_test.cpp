@@ -355,9 +355,12 @@ TEST_F(DriverScripts, AFullStandardOutputIsAMessageAndStatusOne) {
     EXPECT_EQ(f.iExit, 1) << cmd;
     EXPECT_EQ(f.err, "\n ERROR: Cannot write to standard output: No space left on device.\n")
         << cmd;
-    // A closed pipe: the same message, no traceback.
-    Shell p = run("( " + cmd + "; echo $? >status ) | true; sleep 0.2; cat status");
-    EXPECT_TRUE(p.out == "1\n" || p.out == "0\n") << cmd << ": " << p.out;
+    // A pipe whose reader has gone (it ended before the script wrote): a
+    // message and status 1, no traceback.
+    Shell p = run("( sleep 0.3; " + cmd + "; echo $? >status ) | true; wait; cat status");
+    EXPECT_EQ(p.out, "1\n") << cmd;
+    EXPECT_NE(p.err.find(" ERROR: Cannot write to standard output: Broken pipe."), std::string::npos)
+        << cmd << ": " << p.err;
     EXPECT_EQ(p.err.find("Traceback"), std::string::npos) << p.err;
   }
 }
