@@ -1,7 +1,8 @@
 # install.cmake - what `cmake --install` puts into the prefix: the program,
 # libquorvel.a, the public headers under include/quorvel/ (plus
 # include/quorvel.h, which forwards to them), the CMake package
-# (find_package(quorvel) -> quorvel::quorvel), quorvel.pc and the manual page.
+# (find_package(quorvel) -> quorvel::quorvel), quorvel.pc, the manual page,
+# the bash completion and the license.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS quorvel_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -44,6 +45,13 @@ install(FILES ${PROJECT_BINARY_DIR}/quorvel.pc DESTINATION ${CMAKE_INSTALL_LIBDI
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/quorvel.1)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# Bash completion, where bash-completion looks for a command's completion
+# (share/bash-completion/completions/<command>); the license beside the
+# documentation.
+install(FILES ${PROJECT_SOURCE_DIR}/scripts/completion/quorvel.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvel)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The cluster scripts, with the project's version written into them, and
 # their manual pages.

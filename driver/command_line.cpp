@@ -34,10 +34,10 @@ const char kHelpText[] =
     "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
-    "      --version    print the program's and GMP's versions and exit\n"
-    "      --threads=N  N worker threads, 0 for one per core (overrides\n"
-    "                   QUORVEL_THREADS)\n"
-    "      --quiet      no progress line (reports, errors and summary as always)\n"
+    "  -v, --version    print the program's and GMP's versions and exit\n"
+    "  -t, --threads=N  N worker threads, 0 for one per core (overrides\n"
+    "                   QUORVEL_THREADS); at most the cores available\n"
+    "  -q, --quiet      nothing on standard error but reports and errors\n"
     "      --list=FILE  every composite that passes a test, a tab-separated row\n"
     "                   each: n and the seven verdicts\n"
     "      --json=FILE  a JSON summary with the counts by decade (\"-\": standard\n"
@@ -46,7 +46,8 @@ const char kHelpText[] =
     "                   keep the run's state in FILE; started again with the\n"
     "                   same arguments, the run resumes from it\n"
     "      --checkpoint-every=SECONDS\n"
-    "                   how often the checkpoint is written (default 60)\n"
+    "                   how often the checkpoint is written (default 60; needs\n"
+    "                   --checkpoint)\n"
     "      --           end of the options: what follows is LB, UB|dN, UF\n"
     "\n"
     "Environment: COLUMNS (width of the progress line), QUORVEL_THREADS.\n"
@@ -63,6 +64,19 @@ const char* szOptionValue(const char* szArg, const char* szName, int* piNext, in
   if (std::strncmp(szArg, szName, nName) != 0) return nullptr;
   if (szArg[nName] == '=') return szArg + nName + 1;
   if (szArg[nName] != '\0') return nullptr;
+  if (*piNext + 1 >= iArgs) {
+    *pbMissing = true;
+    return nullptr;
+  }
+  return aszArgs[++*piNext];
+}
+
+// The value of a short option: "-tVALUE", or "-t" with the value in the
+// next argument.
+const char* szShortValue(const char* szArg, char chName, int* piNext, int iArgs,
+                         const char* const* aszArgs, bool* pbMissing) {
+  if (szArg[0] != '-' || szArg[1] != chName) return nullptr;
+  if (szArg[2] != '\0') return szArg + 2;
   if (*piNext + 1 >= iArgs) {
     *pbMissing = true;
     return nullptr;
@@ -114,6 +128,7 @@ int iResolveBound(const char* szText, std::string* pstrRead, std::string& strMes
 int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
                       std::string& strMessage) {
   bool bOptionsEnded = false;
+  bool bCheckpointEvery = false;
   for (int i = 0; i < iArgs; ++i) {
     const char* szArg = aszArgs[i];
     const bool bNumber = szArg[0] == '-' &&
@@ -129,11 +144,12 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       bOptionsEnded = true;
     } else if (std::strcmp(szArg, "--help") == 0 || std::strcmp(szArg, "-h") == 0) {
       pOptions->bHelp = true;
-    } else if (std::strcmp(szArg, "--version") == 0) {
+    } else if (std::strcmp(szArg, "--version") == 0 || std::strcmp(szArg, "-v") == 0) {
       pOptions->bVersion = true;
-    } else if (std::strcmp(szArg, "--quiet") == 0) {
+    } else if (std::strcmp(szArg, "--quiet") == 0 || std::strcmp(szArg, "-q") == 0) {
       pOptions->bQuiet = true;
-    } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing))) {
+    } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing)) ||
+               (szValue = szShortValue(szArg, 't', &i, iArgs, aszArgs, &bMissing))) {
       if (!bOnlyDigits(szValue)) {
         strMessage = "The option --threads takes a number of threads (0: one per core), not \"" +
                      std::string(szValue) + "\".";
@@ -146,6 +162,12 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       const std::string strName(szArg, std::strcspn(szArg, "="));
       if (!*szValue) {
         strMessage = "The option " + strName + " needs a file name.";
+        return 1;
+      }
+      if (strName == "--list" && std::strcmp(szValue, "-") == 0) {
+        // Standard output is the summary's; a file named "-" is a slip.
+        strMessage = "The option --list writes a file; \"-\" is refused, since standard output "
+                     "carries the summary (--list=./- names a file \"-\").";
         return 1;
       }
       std::string* pstr = strName == "--list"   ? &pOptions->strList
@@ -163,6 +185,7 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
         return 1;
       }
       pOptions->lfCheckpointEvery = lf;
+      bCheckpointEvery = true;
     } else {
       strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
                             : "Unknown option \"" + std::string(szArg) +
@@ -173,6 +196,10 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
 
   // Help and the version need no interval, so nothing of it is refused.
   if (pOptions->bHelp || pOptions->bVersion) return 0;
+  if (bCheckpointEvery && pOptions->strCheckpoint.empty()) {
+    strMessage = "The option --checkpoint-every needs --checkpoint=FILE, the checkpoint it times.";
+    return 1;
+  }
   // The bounds are the first two positional arguments; UF keeps its own
   // reading, and arguments after it are ignored as they always were.
   for (size_t i = 0; i < pOptions->vecStrTyped.size(); ++i) {

@@ -201,8 +201,9 @@ int iCheckWritten(FILE* fp, const char* szStream);
 void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
                    mpz_t mpzDisplay, uint64_t ullPix, double lfT0);
 
-// The summary: the line clear on fpErr, then on fpOut the interval (or its
-// length), Pix, the time and the seven tallies, with no final newline.
+// The summary: the line clear on fpErr (none when fpErr is null: a quiet
+// run), then on fpOut the interval (or its length), Pix, the time and the
+// seven tallies, with no final newline.
 void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
               uint64_t ullPix, const Tallies* pTallies, double lfT0);
 
@@ -240,7 +241,7 @@ struct Counts {
 
 // The survey's research outputs and what identifies the run.  Every one is
 // optional.
-struct Records {
+struct Outputs {
   FILE* fpList = nullptr;     // the list of pseudoprimes, its head written
   std::string strJson;        // "" none, "-" standard output (no text summary)
   std::string strCheckpoint;  // "" none
@@ -265,7 +266,12 @@ struct Scan {
   // from its checkpoint.
   Counts start;
   bool bQuiet;         // no progress lines
-  Records* pRecords;   // the research outputs, or null
+  Outputs* pOutputs;   // the research outputs, or null
+  // Called on the thread of iRunScan after each chunk it merges, with the
+  // counts below the next candidate (survey()'s progress for Python); null:
+  // none.
+  void (*pfnMerged)(void* pContext, const Counts& counts) = nullptr;
+  void* pMergedContext = nullptr;
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,
@@ -278,11 +284,11 @@ struct Scan {
 int iRunScan(const Scan* pScan);
 
 // A Scan for the interval with the counts of a fresh run, no signal flag
-// (the caller sets piSignal where one applies) and no records.
+// (the caller sets piSignal where one applies) and no research outputs.
 Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE* fpOut,
                FILE* fpErr, double lfT0);
 
-// --------------------------------------------------------------- records --
+// --------------------------------------------------------------- outputs --
 
 // How a run ended, as the JSON summary and the checkpoint name it.
 enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning };
@@ -327,11 +333,24 @@ struct Resume {
   bool bFinished = false;
 };
 
+// The identity of a run that a checkpoint records and a resumed run must
+// have: "lb=" and "ub=" the interval's bounds in decimal, "uf=" its UF,
+// then the options of vecStrIdentity ("--name=value"; the positional
+// arguments are left out) in sorted order.  So neither the spelling of the
+// bounds (1e6, 1000000) nor the order of the options changes it.
+std::vector<std::string> vecStrRunIdentity(const Interval* pInterval,
+                                           const std::vector<std::string>& vecStrIdentity);
+
 // Reads the checkpoint szPath for a run with these arguments.  Returns 0
 // when there is no such file (a fresh run), 1 with *pResume filled, or -1
-// with strMessage when the file is damaged or belongs to other arguments.
+// with strMessage when the file is damaged or belongs to other arguments
+// (the message shows the checkpoint's identity and this run's).  With
+// pInterval, a checkpoint that records an identity is compared by
+// vecStrRunIdentity; one written before identities were recorded, or a
+// call without pInterval, compares the arguments as typed.
 int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
-                    Resume* pResume, std::string& strMessage);
+                    Resume* pResume, std::string& strMessage,
+                    const Interval* pInterval = nullptr);
 
 // Whether a checkpoint read back is one a run of this interval could have
 // written: its next candidate an odd integer in decimal from the first

@@ -100,14 +100,14 @@ void vHoldClosedStreams() {
 // at its next candidate, with its counts and time), and opens the list:
 // anew, or cut back to the length the checkpoint recorded.  A checkpoint
 // that cannot be used, or a list shorter than it says, ends the run.
-void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
+void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
                   quorvel::Interval* pInterval, quorvel::Scan* pScan) {
   quorvel::Resume resume;
   int iResumed = 0;
   std::string strMessage;
   if (!options.strCheckpoint.empty()) {
     iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
-                                        &resume, strMessage);
+                                        &resume, strMessage, pInterval);
     if (iResumed < 0) vRefuse(strMessage);
   }
   if (iResumed) {
@@ -133,13 +133,13 @@ void vOpenRecords(quorvel::Records* pRecords, const quorvel::Options& options,
               options.strCheckpoint + " records; both are left as they are.");
     if (truncate(szList, static_cast<off_t>(resume.ullListLength)) != 0)
       vRefuse("Cannot cut the list file " + options.strList + " back: " + std::strerror(errno) + ".");
-    pRecords->fpList = std::fopen(szList, "a");
+    pOutputs->fpList = std::fopen(szList, "a");
   } else {
-    pRecords->fpList = std::fopen(szList, "w");
+    pOutputs->fpList = std::fopen(szList, "w");
   }
-  if (!pRecords->fpList)
+  if (!pOutputs->fpList)
     vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
-  if (!iResumed) quorvel::vWriteListHead(pRecords->fpList, pInterval, options.vecStrIdentity);
+  if (!iResumed) quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity);
 }
 
 }  // namespace
@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
     if (options.bHelp)
       std::fputs(quorvel::kHelpText, stdout);
     else
-      std::printf("quorvel %s\nGMP %s\n", QUORVEL_VERSION, gmp_version);
+      std::printf("quorvel %s\nGMP %s\nLicense: MIT (the file LICENSE)\n", QUORVEL_VERSION,
+                  gmp_version);
     return quorvel::iCheckWritten(stdout, "standard output");
   }
 
@@ -190,24 +191,33 @@ int main(int argc, char** argv) {
 
   // --threads, else QUORVEL_THREADS, asks for worker threads; without, the
   // main thread tests the candidates itself.
-  const int iWorkers = options.iThreads >= 0
-                           ? options.iThreads
-                           : quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS"));
+  int iWorkers = options.iThreads >= 0 ? options.iThreads
+                                        : quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS"));
+  // More threads than cores only share the cores, at the cost of their
+  // switching; the results are the same for every count.
+  const int iCores = quorvel::iAvailableCores();
+  if (iWorkers > iCores) {
+    if (!options.bQuiet)
+      std::fprintf(stderr, "\n NOTE: %d threads asked for (%s), %d cores available: running %d.\n",
+                   iWorkers, options.iThreads >= 0 ? "--threads" : "QUORVEL_THREADS", iCores,
+                   iCores);
+    iWorkers = iCores;
+  }
   quorvel::Scan scan = quorvel::scanFresh(&interval, options.vecStrTyped[0].c_str(), iWorkers,
                                           stdout, stderr, lfT0);
   scan.piSignal = &g_iSignal;
   scan.bQuiet = options.bQuiet;
 
-  static quorvel::Records records;
+  static quorvel::Outputs outputs;
   if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {
-    records.strJson = options.strJson;
-    records.strCheckpoint = options.strCheckpoint;
-    records.lfCheckpointEvery = options.lfCheckpointEvery;
-    records.vecStrIdentity = options.vecStrIdentity;
-    vOpenRecords(&records, options, &interval, &scan);
-    scan.pRecords = &records;
+    outputs.strJson = options.strJson;
+    outputs.strCheckpoint = options.strCheckpoint;
+    outputs.lfCheckpointEvery = options.lfCheckpointEvery;
+    outputs.vecStrIdentity = options.vecStrIdentity;
+    vOpenOutputs(&outputs, options, &interval, &scan);
+    scan.pOutputs = &outputs;
   }
 
-  std::fputc('\n', stderr);
+  if (!options.bQuiet) std::fputc('\n', stderr);
   return quorvel::iRunScan(&scan);
 }

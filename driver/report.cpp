@@ -75,31 +75,73 @@ void vIntervalLine(FILE* fp, const Interval* pInterval, const mpz_t mpzUBShown,
 
 }  // namespace
 
+namespace {
+
+// The time left is shown once an estimate means something: after this
+// many seconds and this share of the interval.  Before, the first
+// candidates' cost and the start-up dominate (a 4-second run once showed
+// "0.0%   2:32:51 left").
+constexpr double kLeftAfterSeconds = 5;
+constexpr double kLeftAfterShare = 1e-4;
+constexpr int kMaxShareDecimals = 6;
+
+// The decimals of the share in percent that make it move between two
+// lines a second apart: 1, or more while the percent done per second is
+// below the last decimal shown.
+int iShareDecimals(double lfShare, double lfT) {
+  if (!(lfShare > 0) || !(lfT > 0)) return 1;
+  const double lfPerSecond = 100 * lfShare / lfT;
+  int iDecimals = 1;
+  while (iDecimals < kMaxShareDecimals && lfPerSecond < std::pow(10.0, -iDecimals)) ++iDecimals;
+  return iDecimals;
+}
+
+// The terminal's form of the line: the interval line, the share done and,
+// once worth showing, the time left, cut to the console's width so that a
+// narrow terminal does not scroll on every redraw.
+void vTerminalLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset, mpz_t mpzDisplay,
+                   uint64_t ullPix, double lfT) {
+  char* pch = nullptr;
+  size_t n = 0;
+  FILE* fpLine = open_memstream(&pch, &n);
+  if (!fpLine) return;
+  vIntervalLine(fpLine, pInterval, mpzDisplay, mpzOffset, ullPix, lfT);
+  // The offset + 1 integers from LB to N - 1 are covered, of UB - LB + 1.
+  mpz_add_ui(mpzDisplay, mpzOffset, 1);
+  double lfDone = mpz_get_d(mpzDisplay);
+  mpz_sub(mpzDisplay, pInterval->mpzUB, pInterval->mpzLB);
+  mpz_add_ui(mpzDisplay, mpzDisplay, 1);
+  double lfShare = lfDone / mpz_get_d(mpzDisplay);
+  if (lfShare > 0 && lfShare <= 1) {
+    std::fprintf(fpLine, "   %.*f%%", iShareDecimals(lfShare, lfT), 100 * lfShare);
+    double lfLeft = lfT * (1 - lfShare) / lfShare;
+    if (lfT >= kLeftAfterSeconds && lfShare >= kLeftAfterShare && lfLeft < 3.6e9) {
+      unsigned long ulLeft = static_cast<unsigned long>(lfLeft + 0.5);
+      std::fprintf(fpLine, "   %lu:%02lu:%02lu left", ulLeft / 3600, ulLeft / 60 % 60, ulLeft % 60);
+    }
+  }
+  std::fclose(fpLine);
+  // The line begins with its carriage return, which takes no column.
+  const int iWidth = iConsoleWidth();
+  if (iWidth > 1 && n > static_cast<size_t>(iWidth)) n = static_cast<size_t>(iWidth);
+  std::fwrite(pch, 1, n, fp);
+  std::free(pch);
+}
+
+}  // namespace
+
 void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
                    mpz_t mpzDisplay, uint64_t ullPix, double lfT0) {
   double lfT = lfSeconds2() - lfT0;
   vClearLine(fp);
   // LB + offset = N - 1: the last integer already covered.
   if (pInterval->iBoundsMode) mpz_add(mpzDisplay, pInterval->mpzLB, mpzOffset);
-  vIntervalLine(fp, pInterval, mpzDisplay, mpzOffset, ullPix, lfT);
   // A person watching a terminal also wants to know how far along the run
   // is; a log or a pipe gets the line as it always was.
-  if (isatty(fileno(fp))) {
-    // The offset + 1 integers from LB to N - 1 are covered, of UB - LB + 1.
-    mpz_add_ui(mpzDisplay, mpzOffset, 1);
-    double lfDone = mpz_get_d(mpzDisplay);
-    mpz_sub(mpzDisplay, pInterval->mpzUB, pInterval->mpzLB);
-    mpz_add_ui(mpzDisplay, mpzDisplay, 1);
-    double lfShare = lfDone / mpz_get_d(mpzDisplay);
-    if (lfShare > 0 && lfShare <= 1) {
-      std::fprintf(fp, "   %.1f%%", 100 * lfShare);
-      double lfLeft = lfT * (1 - lfShare) / lfShare;
-      if (lfLeft < 3.6e9) {
-        unsigned long ulLeft = static_cast<unsigned long>(lfLeft + 0.5);
-        std::fprintf(fp, "   %lu:%02lu:%02lu left", ulLeft / 3600, ulLeft / 60 % 60, ulLeft % 60);
-      }
-    }
-  }
+  if (isatty(fileno(fp)))
+    vTerminalLine(fp, pInterval, mpzOffset, mpzDisplay, ullPix, lfT);
+  else
+    vIntervalLine(fp, pInterval, mpzDisplay, mpzOffset, ullPix, lfT);
   vFlush();
 }
 
@@ -112,7 +154,7 @@ void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t m
       " Extra Strong Lucas (base 3)", "        Standard Baillie-PSW",
       "          Strong Baillie-PSW"};
   double lfT = lfSeconds2() - lfT0;
-  vClearLine(fpErr);
+  if (fpErr) vClearLine(fpErr);
   // Shown as dN, the offset has run past UB: (first odd integer above UB)
   // - LB - 1.
   vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ullPix, lfT);

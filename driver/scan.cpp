@@ -59,6 +59,10 @@ constexpr int kMaxWorkers = 1024;
 // the run at most this much later than between two candidates.
 constexpr std::chrono::milliseconds kSignalPoll(20);
 
+// On a terminal, the longest time between two progress lines while chunks
+// are merged.
+constexpr double kTerminalLineEvery = 1.0;
+
 // A candidate whose offset is a multiple of UF, and the primes its chunk had
 // counted before it.
 struct ProgressPoint {
@@ -114,14 +118,42 @@ struct Shared {
   std::atomic<bool> bStop{false};
   // The lowest chunk that stopped at a counterexample (UINT64_MAX: none).
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
+
+  Shared(const Interval* pI, int iWorkers, uint32_t ulChunkSize)
+      : pInterval(pI), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
+    mpz_init_set(mpzNext, pI->mpzFirst);
+    mpz_init_set(mpzNextOffset, pI->mpzOffset);
+    mpz_init(mpzLeft);
+    mpz_init_set_ui(mpzCut, 1);
+  }
+  ~Shared() {
+    mpz_clear(mpzNext);
+    mpz_clear(mpzNextOffset);
+    mpz_clear(mpzLeft);
+    mpz_clear(mpzCut);
+  }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
 };
 
 // Candidates per chunk by the size class of UB: a chunk costs some
 // milliseconds, enough that handing it out is nothing beside testing it,
 // little enough that the last chunks of a run leave no worker idle for long.
-uint32_t ulChunkFor(const mpz_t mpzUB) {
+// A short interval is cut finer, so that every worker gets some chunks.
+uint32_t ulChunkSize(const Interval* pI, int iWorkers) {
   static const uint32_t kChunkBySize[kSizeClasses] = {512, 32, 4, 1};
-  return kChunkBySize[iSizeClass(mpzUB)];
+  uint32_t ulChunk = kChunkBySize[iSizeClass(pI->mpzUB)];
+  if (mpz_cmp(pI->mpzFirst, pI->mpzUB) <= 0) {
+    mpz_t mpzPerWorker;
+    mpz_init(mpzPerWorker);
+    mpz_sub(mpzPerWorker, pI->mpzUB, pI->mpzFirst);
+    mpz_fdiv_q_2exp(mpzPerWorker, mpzPerWorker, 1);
+    mpz_add_ui(mpzPerWorker, mpzPerWorker, 1);  // the candidates of the interval
+    mpz_cdiv_q_ui(mpzPerWorker, mpzPerWorker, 8 * static_cast<unsigned long>(iWorkers));
+    if (mpz_cmp_ui(mpzPerWorker, ulChunk) < 0) ulChunk = static_cast<uint32_t>(mpz_get_ui(mpzPerWorker));
+    mpz_clear(mpzPerWorker);
+  }
+  return ulChunk;
 }
 
 // Hands out the next chunk (the lock held), or returns null once the
@@ -138,8 +170,7 @@ Chunk* pTakeChunk(Shared* s) {
                          ? static_cast<uint32_t>(mpz_get_ui(s->mpzLeft)) + 1
                          : s->ulChunk;
   // A chunk ends below a power of ten, so that the merge sees the counts
-  // over [LB, 10^k] between two chunks.  (UB + 1 stands for the cut beyond
-  // the last power of ten inside the interval.)
+  // over [LB, 10^k] between two chunks; a power of ten above UB cuts nothing.
   while (mpz_cmp(s->mpzCut, s->mpzNext) < 0) mpz_mul_ui(s->mpzCut, s->mpzCut, 10);
   if (mpz_cmp(s->mpzCut, pI->mpzUB) <= 0) {
     // The odd candidates in [next, cut): (cut - next + 1) / 2.
@@ -242,6 +273,37 @@ struct Merged {
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
   mpz_t mpzN;        // a reported candidate
+  // A terminal watches the progress line: it is drawn at least every
+  // kTerminalLineEvery seconds, whatever UF says.  lfLastLine: when the
+  // last one was drawn.
+  bool bTerminal = false;
+  double lfLastLine = 0;
+
+  // The state before the interval's first candidate, with the counts the
+  // run starts from.
+  Merged(const Interval* pI, const Counts& start) : counts(start) {
+    mpz_init_set(mpzOffset, pI->mpzOffset);
+    mpz_init2(mpzNext, pI->ulBits);
+    mpz_set(mpzNext, pI->mpzFirst);
+    // The first power of ten above LB (and above the last decade of the
+    // counts the run resumes from).
+    mpz_init_set_ui(mpzDecade, 1);
+    while (mpz_cmp(mpzDecade, pI->mpzLB) <= 0) mpz_mul_ui(mpzDecade, mpzDecade, 10);
+    for (size_t i = 0; i < counts.vecDecades.size(); ++i) mpz_mul_ui(mpzDecade, mpzDecade, 10);
+    mpz_init2(mpzPoint, 64);
+    mpz_init2(mpzDisplay, 64);
+    mpz_init2(mpzN, pI->ulBits);
+  }
+  ~Merged() {
+    mpz_clear(mpzOffset);
+    mpz_clear(mpzNext);
+    mpz_clear(mpzDecade);
+    mpz_clear(mpzPoint);
+    mpz_clear(mpzDisplay);
+    mpz_clear(mpzN);
+  }
+  Merged(const Merged&) = delete;
+  Merged& operator=(const Merged&) = delete;
 };
 
 // Records the decades the merge has passed: every power of ten in
@@ -268,7 +330,7 @@ void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* 
   for (int iTest = 0; iTest < kTests; ++iTest)
     m->counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
   m->counts.ullCandidates += nCandidates;
-  FILE* fpList = pScan->pRecords ? pScan->pRecords->fpList : nullptr;
+  FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
   if (fpList)
     for (const auto& row : c->vecRows) {
       mpz_add_ui(m->mpzN, c->mpzFirst, 2 * static_cast<unsigned long>(row.first));
@@ -290,9 +352,16 @@ int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
     mpz_add_ui(m->mpzPoint, c->mpzOffset, 2 * static_cast<unsigned long>(p.ulAt));
     vProgressLine(pScan->fpErr, pI, m->mpzPoint, m->mpzDisplay,
                   m->counts.ullPix + p.ullPixBefore, pScan->lfT0);
+    if (m->bTerminal) m->lfLastLine = lfSeconds2();
   }
   vAddChunk(pScan, c, bReport ? c->ulAt : c->ulCount, m);
   vPassDecades(pI, m);
+  // On a terminal, a line for the merged position when UF drew none for a
+  // while (an odd LB with an even UF draws none at all).
+  if (!bReport && m->bTerminal && lfSeconds2() - m->lfLastLine >= kTerminalLineEvery) {
+    vProgressLine(pScan->fpErr, pI, m->mpzOffset, m->mpzDisplay, m->counts.ullPix, pScan->lfT0);
+    m->lfLastLine = lfSeconds2();
+  }
   if (!bReport) return 0;
   // m->mpzNext and m->mpzOffset are the reported candidate's now.
   Tallies unused = {};
@@ -357,18 +426,20 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
   scan.piSignal = &kNoSignal;
   scan.start.ullPix = pInterval->ulPix;
   scan.bQuiet = false;
-  scan.pRecords = nullptr;
+  scan.pOutputs = nullptr;
+  scan.pfnMerged = nullptr;
+  scan.pMergedContext = nullptr;
   return scan;
 }
 
 namespace {
 
-// The records of the run's end: the checkpoint (finished unless
+// The outputs of the run's end: the checkpoint (finished unless
 // interrupted) and the JSON summary.  Returns 1 when one of them could not
 // be written.
 int iRecordEnd(const Scan* pScan, const Merged* m, Ending iEnding,
                const Counterexample* pCounterexample) {
-  const Records* pR = pScan->pRecords;
+  const Outputs* pR = pScan->pOutputs;
   const double lfSeconds = lfSeconds2() - pScan->lfT0;
   int iFailed = 0;
   if (!pR->strCheckpoint.empty()) {
@@ -397,7 +468,7 @@ int iRecordEnd(const Scan* pScan, const Merged* m, Ending iEnding,
 
 // Writes a checkpoint of the merged position while the run goes on.
 int iRecordProgress(const Scan* pScan, const Merged* m) {
-  const Records* pR = pScan->pRecords;
+  const Outputs* pR = pScan->pOutputs;
   uint64_t ullListLength = 0;
   int iFailed = 0;
   if (pR->fpList) {
@@ -412,45 +483,117 @@ int iRecordProgress(const Scan* pScan, const Merged* m) {
 
 }  // namespace
 
+namespace {
+
+// Stops the workers and waits for them; the chunks still queued are moot.
+void vStopWorkers(Shared* s, std::vector<std::thread>* pThreads) {
+  {
+    std::lock_guard<std::mutex> lock(s->mtx);
+    s->bStop = true;
+  }
+  s->cvRoom.notify_all();
+  for (std::thread& t : *pThreads) t.join();
+  s->queue.clear();
+}
+
+// How the merge loop ended.
+struct LoopEnd {
+  int iStatus = -1;                     // 0 summary or report, 1 a write failed, or the signal
+  bool bSummary = false;                // the interval was covered
+  std::unique_ptr<Chunk> pReportChunk;  // the chunk whose report was written
+};
+
+// The main thread's loop: merges the chunks in their order as their testers
+// finish them (testing them itself when there is no worker), writes the
+// checkpoints due, and ends at the interval's end, a report, a failed write
+// or a signal, as *pEnd says.  pOwnWork is the main thread's integers, null
+// with workers.
+void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd* pEnd) {
+  const Outputs* pOutputs = pScan->pOutputs;
+  const bool bCheckpoints = pOutputs && !pOutputs->strCheckpoint.empty();
+  double lfLastCheckpoint = lfSeconds2();
+  LoopEnd& end = *pEnd;
+  std::unique_lock<std::mutex> lock(s->mtx);
+  while (end.iStatus < 0) {
+    if (*pScan->piSignal) {
+      end.iStatus = *pScan->piSignal;
+    } else if (!s->queue.empty() && s->queue.front()->bDone) {
+      std::unique_ptr<Chunk> pChunk = std::move(s->queue.front());
+      s->queue.pop_front();
+      lock.unlock();
+      s->cvRoom.notify_one();
+      const int iMerged = iMergeChunk(pScan, pChunk.get(), m);
+      if (!iMerged && pScan->pfnMerged) pScan->pfnMerged(pScan->pMergedContext, m->counts);
+      if (iMerged) {
+        end.iStatus = iMerged > 0 ? 0 : 1;
+        end.pReportChunk = std::move(pChunk);
+      } else if (bCheckpoints &&
+                 lfSeconds2() - lfLastCheckpoint >= pOutputs->lfCheckpointEvery) {
+        if (iRecordProgress(pScan, m)) end.iStatus = 1;
+        lfLastCheckpoint = lfSeconds2();
+      }
+      pChunk.reset();
+      lock.lock();
+    } else if (s->queue.empty() && mpz_cmp(s->mpzNext, s->pInterval->mpzUB) > 0) {
+      end.bSummary = true;
+      end.iStatus = 0;
+    } else if (pOwnWork) {
+      // No worker: the main thread is the one tester.
+      Chunk* c = pTakeChunk(s);
+      lock.unlock();
+      if (c) vTestChunk(s, c, pOwnWork, pScan->piSignal);
+      lock.lock();
+      if (c) c->bDone = true;
+    } else {
+      s->cvDone.wait_for(lock, kSignalPoll);
+    }
+  }
+}
+
+// The text summary of a covered interval, unless the JSON summary on
+// standard output stands in for it.  Returns 1 when it could not be written.
+int iWriteSummary(const Scan* pScan, const Merged* m) {
+  // A quiet run drew no line, so it has none to clear.
+  FILE* fpClear = pScan->bQuiet ? nullptr : pScan->fpErr;
+  if (pScan->pOutputs && pScan->pOutputs->strJson == "-") {
+    if (fpClear) vClearLine(fpClear);
+    return 0;
+  }
+  vSummary(pScan->fpOut, fpClear, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
+           &m->counts.tallies, pScan->lfT0);
+  return iCheckWritten(pScan->fpOut, "standard output");
+}
+
+// The research outputs of the run's end, with the reported candidate when
+// a report ended it.  Returns 1 when one of them could not be written.
+int iRecordRunEnd(const Scan* pScan, const Merged* m, const LoopEnd& end) {
+  Counterexample ce;
+  Ending iEnding = end.bSummary ? kEndComplete : kEndInterrupted;
+  const Chunk* pReported = end.pReportChunk.get();
+  if (pReported) {
+    iEnding = kEndCounterexample;
+    ce.strN.resize(mpz_sizeinbase(m->mpzNext, 10) + 2);
+    mpz_get_str(&ce.strN[0], 10, m->mpzNext);
+    ce.strN.resize(std::strlen(ce.strN.c_str()));
+    ce.chReport = pReported->iJudged == kJudgedReportA ? 'A' : 'B';
+    ce.verdicts = pReported->verdicts;
+  }
+  return iRecordEnd(pScan, m, iEnding, pReported ? &ce : nullptr);
+}
+
+}  // namespace
+
 int iRunScan(const Scan* pScan) {
   const Interval* pInterval = pScan->pInterval;
-  const Records* pRecords = pScan->pRecords;
   const bool bThreads = pScan->iWorkers > 1;
   // Built once here, the table is only read by the workers.
   if (bThreads) vGenPrimes16();
 
-  Shared s;
-  s.pInterval = pInterval;
-  s.nWindow = 8 * static_cast<size_t>(pScan->iWorkers);
-  mpz_init_set(s.mpzNext, pInterval->mpzFirst);
-  mpz_init_set(s.mpzNextOffset, pInterval->mpzOffset);
-  mpz_init(s.mpzLeft);
-  mpz_init_set_ui(s.mpzCut, 1);
-  // A short interval is cut finer, so that every worker gets some chunks.
-  s.ulChunk = ulChunkFor(pInterval->mpzUB);
-  if (mpz_cmp(pInterval->mpzFirst, pInterval->mpzUB) <= 0) {
-    mpz_sub(s.mpzLeft, pInterval->mpzUB, pInterval->mpzFirst);
-    mpz_fdiv_q_2exp(s.mpzLeft, s.mpzLeft, 1);
-    mpz_add_ui(s.mpzLeft, s.mpzLeft, 1);  // the candidates of the interval
-    mpz_cdiv_q_ui(s.mpzLeft, s.mpzLeft, 8 * static_cast<unsigned long>(pScan->iWorkers));
-    if (mpz_cmp_ui(s.mpzLeft, s.ulChunk) < 0)
-      s.ulChunk = static_cast<uint32_t>(mpz_get_ui(s.mpzLeft));
-  }
-
-  Merged m;
-  m.counts = pScan->start;
-  mpz_init_set(m.mpzOffset, pInterval->mpzOffset);
-  mpz_init2(m.mpzNext, pInterval->ulBits);
-  mpz_set(m.mpzNext, pInterval->mpzFirst);
-  // The first power of ten above LB (and above the last decade of the
-  // counts the run resumes from).
-  mpz_init_set_ui(m.mpzDecade, 1);
-  while (mpz_cmp(m.mpzDecade, pInterval->mpzLB) <= 0) mpz_mul_ui(m.mpzDecade, m.mpzDecade, 10);
-  for (size_t i = 0; i < m.counts.vecDecades.size(); ++i) mpz_mul_ui(m.mpzDecade, m.mpzDecade, 10);
-  mpz_init2(m.mpzPoint, 64);
-  mpz_init2(m.mpzDisplay, 64);
-  mpz_init2(m.mpzN, pInterval->ulBits);
+  Shared s(pInterval, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
+  Merged m(pInterval, pScan->start);
   vPassDecades(pInterval, &m);
+  m.bTerminal = !pScan->bQuiet && isatty(fileno(pScan->fpErr));
+  m.lfLastLine = lfSeconds2();
 
   std::vector<std::thread> threads;
   std::unique_ptr<Work> pOwnWork;  // the main thread's integers when it tests chunks
@@ -462,88 +605,13 @@ int iRunScan(const Scan* pScan) {
   } else {
     pOwnWork.reset(new Work(pInterval->ulBits));
   }
+  LoopEnd end;
+  vMergeLoop(pScan, &s, &m, pOwnWork.get(), &end);
+  vStopWorkers(&s, &threads);
 
-  const bool bCheckpoints = pRecords && !pRecords->strCheckpoint.empty();
-  double lfLastCheckpoint = lfSeconds2();
-  // -1 while the scan goes on; then 0 (summary or report), 1 (a write
-  // failed) or the signal.
-  int iStatus = -1;
-  bool bSummary = false;
-  const Chunk* pReported = nullptr;
-  std::unique_ptr<Chunk> pReportChunk;
-  std::unique_lock<std::mutex> lock(s.mtx);
-  while (iStatus < 0) {
-    if (*pScan->piSignal) {
-      iStatus = *pScan->piSignal;
-    } else if (!s.queue.empty() && s.queue.front()->bDone) {
-      std::unique_ptr<Chunk> pChunk = std::move(s.queue.front());
-      s.queue.pop_front();
-      lock.unlock();
-      s.cvRoom.notify_one();
-      const int iMerged = iMergeChunk(pScan, pChunk.get(), &m);
-      if (iMerged) {
-        iStatus = iMerged > 0 ? 0 : 1;
-        pReportChunk = std::move(pChunk);
-        pReported = pReportChunk.get();
-      } else if (bCheckpoints && lfSeconds2() - lfLastCheckpoint >= pRecords->lfCheckpointEvery) {
-        if (iRecordProgress(pScan, &m)) iStatus = 1;
-        lfLastCheckpoint = lfSeconds2();
-      }
-      pChunk.reset();
-      lock.lock();
-    } else if (s.queue.empty() && mpz_cmp(s.mpzNext, pInterval->mpzUB) > 0) {
-      bSummary = true;
-      iStatus = 0;
-    } else if (!bThreads) {
-      // No worker: the main thread is the one tester.
-      Chunk* c = pTakeChunk(&s);
-      lock.unlock();
-      if (c) vTestChunk(&s, c, pOwnWork.get(), pScan->piSignal);
-      lock.lock();
-      if (c) c->bDone = true;
-    } else {
-      s.cvDone.wait_for(lock, kSignalPoll);
-    }
-  }
-  s.bStop = true;
-  lock.unlock();
-  s.cvRoom.notify_all();
-  for (std::thread& t : threads) t.join();
-  s.queue.clear();
-
-  const bool bJsonOut = pRecords && pRecords->strJson == "-";
-  if (bSummary) {
-    if (bJsonOut) {
-      vClearLine(pScan->fpErr);  // the JSON summary stands in for the text
-    } else {
-      vSummary(pScan->fpOut, pScan->fpErr, pInterval, m.mpzOffset, m.counts.ullPix,
-               &m.counts.tallies, pScan->lfT0);
-      if (iCheckWritten(pScan->fpOut, "standard output")) iStatus = 1;
-    }
-  }
-  if (pRecords) {
-    Counterexample ce;
-    Ending iEnding = bSummary ? kEndComplete : kEndInterrupted;
-    if (pReported) {
-      iEnding = kEndCounterexample;
-      ce.strN.resize(mpz_sizeinbase(m.mpzNext, 10) + 2);
-      mpz_get_str(&ce.strN[0], 10, m.mpzNext);
-      ce.strN.resize(std::strlen(ce.strN.c_str()));
-      ce.chReport = pReported->iJudged == kJudgedReportA ? 'A' : 'B';
-      ce.verdicts = pReported->verdicts;
-    }
-    if (iRecordEnd(pScan, &m, iEnding, pReported ? &ce : nullptr)) iStatus = 1;
-  }
-  mpz_clear(s.mpzNext);
-  mpz_clear(s.mpzNextOffset);
-  mpz_clear(s.mpzLeft);
-  mpz_clear(s.mpzCut);
-  mpz_clear(m.mpzOffset);
-  mpz_clear(m.mpzNext);
-  mpz_clear(m.mpzDecade);
-  mpz_clear(m.mpzPoint);
-  mpz_clear(m.mpzDisplay);
-  mpz_clear(m.mpzN);
+  int iStatus = end.iStatus;
+  if (end.bSummary && iWriteSummary(pScan, &m)) iStatus = 1;
+  if (pScan->pOutputs && iRecordRunEnd(pScan, &m, end)) iStatus = 1;
   return iStatus;
 }
 

@@ -114,11 +114,32 @@ py::int_ objEvalExpr(const std::string& strText) {
   return objIntFromMpz(r);
 }
 
+// The catalogue's tests to a base: 0 <= base < 2**32 (else ValueError),
+// as the library takes it (bases 0 and 1 mean 2).
+template <int (*pfnTest)(const mpz_t, uint32_t)>
+bool bCatalogueBased(py::handle objN, py::handle objBase, const char* szName) {
+  const py::object objBaseInt = objAsInt(objBase);
+  const mpz_t& n = mpzN(objN);
+  vMpzFromInt(g_base.mpz, objBaseInt);
+  if (mpz_sgn(g_base.mpz) < 0 || mpz_cmp_ui(g_base.mpz, UINT32_MAX) > 0)
+    throw py::value_error(std::string(szName) + "() needs 0 <= base < 2**32");
+  return pfnTest(n, static_cast<uint32_t>(mpz_get_ui(g_base.mpz))) != 0;
+}
+
 py::tuple objLogInt(long double x) {
   long double ldTwins, ldTriplets, ldQuadruplets;
   const long double ldLiX = ldLogInt(x, &ldTwins, &ldTriplets, &ldQuadruplets);
   return py::make_tuple(static_cast<double>(ldLiX), static_cast<double>(ldTwins),
                         static_cast<double>(ldTriplets), static_cast<double>(ldQuadruplets));
+}
+
+// objX as float() converts it (a float, an int, any object with __float__
+// or __index__): an int too large for a float raises OverflowError, as
+// float() does; anything else raises TypeError.
+long double ldReal(py::handle objX) {
+  const double lf = PyFloat_AsDouble(objX.ptr());
+  if (lf == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return lf;
 }
 
 }  // namespace
@@ -128,37 +149,97 @@ py::tuple objLogInt(long double x) {
 PYBIND11_MODULE(_quorvel, m) {
   using namespace quorvel;
   m.doc() = "Primality tests, prime sieve, analytic functions and expression evaluator of quorvel.";
+  m.attr("__version__") = QUORVEL_VERSION;
   py::register_exception<QuorvelError>(m, "QuorvelError", PyExc_Exception);
   pfnSetFatalHandler(vThrowFatal);
   vPreparePrimeRange();
 
+  // Each docstring opens with CPython's text signature ("name(...)\n--\n\n",
+  // which inspect.signature reads; it takes no annotations) and then the
+  // typed signature that help() shows, as python/quorvel/_quorvel.pyi
+  // declares it; pybind11's own signature line would name the handles.
+  py::options options;
+  options.disable_function_signatures();
   m.def("fermat", &bFermat, py::arg("n"), py::arg("base") = 2,
+        "fermat(n, base=2)\n--\n\nfermat(n: int, base: int = 2) -> bool\n\n"
         "Fermat test: base^(n-1) == 1 (mod n).");
   m.def("miller_rabin", &bMillerRabin, py::arg("n"), py::arg("base") = 2,
+        "miller_rabin(n, base=2)\n--\n\nmiller_rabin(n: int, base: int = 2) -> bool\n\n"
         "Strong probable-prime (Miller-Rabin) test to one base.");
   m.def("lucas_selfridge", [](py::handle objN) { return iLucasSelfridge(mpzN(objN)) != 0; },
-        py::arg("n"), "Lucas probable-prime test with Selfridge's parameters.");
+        py::arg("n"),
+        "lucas_selfridge(n)\n--\n\nlucas_selfridge(n: int) -> bool\n\n"
+        "Lucas probable-prime test with Selfridge's parameters.");
   m.def("strong_lucas_selfridge", [](py::handle objN) { return iStrongLucasSelfridge(mpzN(objN)) != 0; },
-        py::arg("n"), "Strong Lucas probable-prime test with Selfridge's parameters.");
+        py::arg("n"),
+        "strong_lucas_selfridge(n)\n--\n\nstrong_lucas_selfridge(n: int) -> bool\n\n"
+        "Strong Lucas probable-prime test with Selfridge's parameters.");
   m.def("extra_strong_lucas", &bExtraStrongLucas, py::arg("n"), py::arg("base") = 3,
+        "extra_strong_lucas(n, base=3)\n--\n\nextra_strong_lucas(n: int, base: int = 3) -> bool\n\n"
         "Extra strong Lucas test, Q = 1 and P = base (raised while n divides P^2 - 4).");
   m.def("bpsw", [](py::handle objN, bool bStrong) { return iBPSW(mpzN(objN), bStrong ? 1 : 0) != 0; },
         py::arg("n"), py::arg("strong") = false,
+        "bpsw(n, strong=False)\n--\n\nbpsw(n: int, strong: bool = False) -> bool\n\n"
         "Baillie-PSW: trial division to 1000, Miller-Rabin to base 2, (strong) Lucas-Selfridge.");
-  m.def("is_prime64", &bIsPrime64, py::arg("n"), "Exact primality of 0 <= n < 2**64.");
+  // The catalogue of published tests (docs/primality.md).
+  m.def("fermat_published",
+        [](py::handle objN, py::handle objBase) { return bCatalogueBased<iFermat>(objN, objBase, "fermat_published"); },
+        py::arg("n"), py::arg("base") = 2, "fermat_published(n, base=2)\n--\n\nfermat_published(n: int, base: int = 2) -> bool\n\n"
+        "Fermat test as published: base^(n-1) == 1 (mod n), even n too.");
+  m.def("euler", [](py::handle objN, py::handle objBase) { return bCatalogueBased<iEulerJacobi>(objN, objBase, "euler"); },
+        py::arg("n"), py::arg("base") = 2, "euler(n, base=2)\n--\n\neuler(n: int, base: int = 2) -> bool\n\n"
+        "Euler-Jacobi test: base^((n-1)/2) == (base/n) (mod n).");
+  m.def("strong", [](py::handle objN, py::handle objBase) { return bCatalogueBased<iStrongFermat>(objN, objBase, "strong"); },
+        py::arg("n"), py::arg("base") = 2, "strong(n, base=2)\n--\n\nstrong(n: int, base: int = 2) -> bool\n\n"
+        "Strong probable-prime test as published (a base n divides is not raised).");
+  m.def("es", [](py::handle objN) { return iExtraStrongLucasBaillie(mpzN(objN)) != 0; }, py::arg("n"),
+        "es(n)\n--\n\nes(n: int) -> bool\n\n"
+        "Extra strong Lucas test with Baillie's parameters (OEIS A217719).");
+  m.def("aes", [](py::handle objN) { return iAlmostExtraStrongLucas(mpzN(objN)) != 0; }, py::arg("n"),
+        "aes(n)\n--\n\naes(n: int) -> bool\n\n"
+        "Almost extra strong Lucas test with Baillie's parameters.");
+  m.def("lsv", [](py::handle objN) { return iLucasV(mpzN(objN)) != 0; }, py::arg("n"),
+        "lsv(n)\n--\n\nlsv(n: int) -> bool\n\n"
+        "Lucas-V test of Baillie, Fiori and Wagstaff: Method A*, V(n+1) == 2Q (mod n).");
+  m.def("bfw", [](py::handle objN) { return iBFW(mpzN(objN)) != 0; }, py::arg("n"),
+        "bfw(n)\n--\n\nbfw(n: int) -> bool\n\n"
+        "The strengthened Baillie-PSW test of Baillie, Fiori and Wagstaff.");
+  m.def("frobenius", [](py::handle objN) { return iFrobenius5(mpzN(objN)) != 0; }, py::arg("n"),
+        "frobenius(n)\n--\n\nfrobenius(n: int) -> bool\n\n"
+        "Frobenius test for x^2 - x - 1 (OEIS A212424).");
+  m.def("perrin", [](py::handle objN) { return iPerrin(mpzN(objN)) != 0; }, py::arg("n"),
+        "perrin(n)\n--\n\nperrin(n: int) -> bool\n\n"
+        "Perrin test: A(n) == 0 (mod n), unrestricted (OEIS A013998).");
+  m.def("is_prime64", &bIsPrime64, py::arg("n"),
+        "is_prime64(n)\n--\n\nis_prime64(n: int) -> bool\n\n"
+        "Exact primality of 0 <= n < 2**64.");
   m.def("primes", &objPrimeRange, py::arg("lo"), py::arg("hi"), py::arg("numpy") = false,
+        "primes(lo, hi, numpy=False)\n--\n\n"
+        "primes(lo: int, hi: int, numpy: bool = False) -> list[int] | numpy.ndarray\n\n"
         "The primes in [lo, hi], hi < 2**32: a list, or a numpy uint32 array.");
-  m.def("li", [](long double x) { return static_cast<double>(ldLi(x)); }, py::arg("x"),
+  m.def("li", [](py::handle objX) { return static_cast<double>(ldLi(ldReal(objX))); }, py::arg("x"),
+        "li(x)\n--\n\nli(x: float) -> float\n\n"
         "The logarithmic integral li(x).");
-  m.def("logint", &objLogInt, py::arg("x"),
+  m.def("logint", [](py::handle objX) { return objLogInt(ldReal(objX)); }, py::arg("x"),
+        "logint(x)\n--\n\nlogint(x: float) -> tuple[float, float, float, float]\n\n"
         "(li(x), twin-prime, triplet and quadruplet estimates up to x).");
-  m.def("zeta", [](long double x) { return static_cast<double>(ldZeta(x)); }, py::arg("x"),
+  m.def("zeta", [](py::handle objX) { return static_cast<double>(ldZeta(ldReal(objX))); }, py::arg("x"),
+        "zeta(x)\n--\n\nzeta(x: float) -> float\n\n"
         "The Riemann zeta function for x >= 0, x != 1, and the negative even integers.");
-  m.def("riemann_r", [](long double x) { return static_cast<double>(ldRPCF(x)); }, py::arg("x"),
+  m.def("riemann_r", [](py::handle objX) { return static_cast<double>(ldRPCF(ldReal(objX))); }, py::arg("x"),
+        "riemann_r(x)\n--\n\nriemann_r(x: float) -> float\n\n"
         "Riemann's prime-counting function R(x).");
+  vAddSurveyInterrupted(m);
   m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
-        py::arg("list") = false,
-        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
+        py::arg("list") = false, py::kw_only(), py::arg("progress") = py::none(),
+        "survey(lb, ub, threads=1, list=False, *, progress=None)\n--\n\n"
+        "survey(lb: int, ub: int, threads: int = 1, list: bool = False, *,\n"
+        "       progress: Callable[[float, dict[str, Any], float], object] | None = None)"
+        " -> dict[str, Any]\n\n"
+        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).\n"
+        "progress(share, counts, seconds) is called as the survey goes on; Ctrl-C raises\n"
+        "SurveyInterrupted, whose .summary is the summary of the part surveyed.");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
+        "eval_expr(text)\n--\n\neval_expr(text: str) -> int\n\n"
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
 }

@@ -7,9 +7,12 @@
 // without the interpreter's lock and takes it every kSignalPoll to run the
 // signal handlers; when one raises (Ctrl-C: KeyboardInterrupt), it sets the
 // scan's signal flag, which ends the scan as SIGINT ends the program, and
-// the exception goes on to the caller.  The scan runs on its own thread
-// because Python runs its signal handlers only on the main thread, which
-// must therefore stay free to poll them.
+// a KeyboardInterrupt goes on to the caller as SurveyInterrupted, with the
+// summary the scan wrote of the part surveyed.  The same polls call the
+// progress callback with the counts the scan hands over after each chunk
+// it merges (Scan::pfnMerged).  The scan runs on its own thread because
+// Python runs its signal handlers only on the main thread, which must
+// therefore stay free to poll them.
 #include "python/survey.h"
 
 #include <gmp.h>
@@ -39,6 +42,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kSignalPoll(20);
 constexpr int kMaxThreads = 1024;  // as QUORVEL_THREADS and --threads allow
+// The least time between two calls of the progress callback.
+constexpr double kProgressEvery = 0.1;
+// The tallies' keys in the summary, in the order of TestId.
+const char* const kTallyKeys[kTests] = {"fermat2", "mr2", "ls", "sls", "xsl3", "bpsw", "sbpsw"};
 
 // A FILE that writes into memory; the text is valid after close.
 struct MemoryStream {
@@ -114,9 +121,51 @@ py::list objListRows(const std::string& strList) {
   return objRows;
 }
 
+// The counts of the last chunk merged, handed from the scan's thread to the
+// calling one for the progress callback.
+struct Progress {
+  std::mutex mtx;
+  bool bNew = false;
+  Counts counts;
+};
+
+void vOnMerged(void* pContext, const Counts& counts) {
+  auto* pProgress = static_cast<Progress*>(pContext);
+  std::lock_guard<std::mutex> lock(pProgress->mtx);
+  pProgress->counts.ullPix = counts.ullPix;
+  pProgress->counts.tallies = counts.tallies;
+  pProgress->counts.ullCandidates = counts.ullCandidates;
+  pProgress->bNew = true;
+}
+
+py::dict objCounts(const Counts& counts) {
+  py::dict objTallies;
+  for (int iTest = 0; iTest < kTests; ++iTest)
+    objTallies[kTallyKeys[iTest]] = counts.tallies.aullCount[iTest];
+  py::dict objCounts;
+  objCounts["candidates"] = counts.ullCandidates;
+  objCounts["pix"] = counts.ullPix;
+  objCounts["tallies"] = objTallies;
+  return objCounts;
+}
+
+// The class of survey()'s interruption, made at import.
+PyObject* g_pSurveyInterrupted = nullptr;
+
 }  // namespace
 
-py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList) {
+void vAddSurveyInterrupted(py::module_& m) {
+  g_pSurveyInterrupted = PyErr_NewExceptionWithDoc(
+      "quorvel.SurveyInterrupted",
+      "survey() ended by KeyboardInterrupt; .summary is the summary of the part surveyed "
+      "(status \"interrupted\").",
+      PyExc_KeyboardInterrupt, nullptr);
+  if (!g_pSurveyInterrupted) throw py::error_already_set();
+  m.attr("SurveyInterrupted") = py::handle(g_pSurveyInterrupted);
+}
+
+py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
+                   py::handle objProgress) {
   if (iThreads < 0 || iThreads > kMaxThreads)
     throw py::value_error("survey() needs 0 <= threads <= 1024");
   mpz_t mpzLB, mpzUB;
@@ -141,22 +190,48 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   } owner{&interval};
 
   const std::string strLB = strDecimal(interval.mpzLB);
-  Records records;
-  records.strJson = "-";
-  records.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
+  Outputs outputs;
+  outputs.strJson = "-";
+  outputs.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
   if (bList) {
     pList.reset(new MemoryStream);
-    records.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, records.vecStrIdentity);
+    outputs.fpList = pList->fp;
+    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity);
   }
   volatile std::sig_atomic_t iSignal = 0;
   Scan scan = scanFresh(&interval, strLB.c_str(), iThreads == 0 ? iAvailableCores() : iThreads,
                         out.fp, err.fp, lfSeconds2());
   scan.piSignal = &iSignal;
   scan.bQuiet = true;
-  scan.pRecords = &records;
+  scan.pOutputs = &outputs;
+  const bool bProgress = !objProgress.is_none();
+  Progress progress;
+  if (bProgress) {
+    scan.pfnMerged = vOnMerged;
+    scan.pMergedContext = &progress;
+  }
+  // The odd candidates in [first, UB], for the share done.
+  double lfCandidates = 0;
+  if (mpz_cmp(interval.mpzFirst, interval.mpzUB) <= 0) {
+    mpz_t mpzCount;
+    mpz_init(mpzCount);
+    mpz_sub(mpzCount, interval.mpzUB, interval.mpzFirst);
+    mpz_fdiv_q_2exp(mpzCount, mpzCount, 1);
+    lfCandidates = mpz_get_d(mpzCount) + 1;
+    mpz_clear(mpzCount);
+  }
+  auto lfShare = [lfCandidates](double lfDone) { return lfCandidates > 0 ? lfDone / lfCandidates : 1.0; };
+  // Calls progress(share, counts, seconds); false when it raised.
+  auto bCallProgress = [&](const Counts& counts) {
+    const py::tuple objArgs = py::make_tuple(lfShare(static_cast<double>(counts.ullCandidates)),
+                                             objCounts(counts), lfSeconds2() - scan.lfT0);
+    PyObject* pResult = PyObject_Call(objProgress.ptr(), objArgs.ptr(), nullptr);
+    Py_XDECREF(pResult);
+    return pResult != nullptr;
+  };
+  double lfLastProgress = scan.lfT0;
 
   std::mutex mtx;
   std::condition_variable cv;
@@ -182,7 +257,24 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
       lock.unlock();
       {
         py::gil_scoped_acquire acquire;
-        if (PyErr_CheckSignals() != 0) {
+        bool bStop = PyErr_CheckSignals() != 0;
+        if (!bStop && bProgress && lfSeconds2() - lfLastProgress >= kProgressEvery) {
+          Counts counts;
+          bool bNew;
+          {
+            std::lock_guard<std::mutex> lockProgress(progress.mtx);
+            bNew = progress.bNew;
+            progress.bNew = false;
+            counts = progress.counts;
+          }
+          if (bNew) {
+            bStop = !bCallProgress(counts);
+            lfLastProgress = lfSeconds2();
+          }
+        }
+        // A signal handler's or the callback's exception ends the scan as
+        // SIGINT does; it stays set for the caller.
+        if (bStop) {
           bInterrupted = true;
           iSignal = SIGINT;
         }
@@ -191,8 +283,22 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
     }
   }
   thread.join();
-  // The handler's exception (KeyboardInterrupt) is still set.
-  if (bInterrupted) throw py::error_already_set();
+  if (bInterrupted) {
+    // The handler's or the callback's exception is still set.  A
+    // KeyboardInterrupt becomes SurveyInterrupted (a KeyboardInterrupt
+    // too), carrying the summary the scan wrote of the part surveyed.
+    py::error_already_set error;
+    if (!error.matches(PyExc_KeyboardInterrupt) || pFailure) throw error;
+    const std::string strJson = out.strClose();
+    py::dict objPartial = py::module_::import("json").attr("loads")(strJson);
+    if (bList) objPartial["list"] = objListRows(pList->strClose());
+    py::object objInterrupted = py::reinterpret_borrow<py::object>(g_pSurveyInterrupted)(
+        "survey() interrupted after " + std::to_string(objPartial["candidates"].cast<uint64_t>()) +
+        " candidates; the summary so far is in .summary");
+    objInterrupted.attr("summary") = objPartial;
+    PyErr_SetObject(g_pSurveyInterrupted, objInterrupted.ptr());
+    throw py::error_already_set();
+  }
   if (pFailure) std::rethrow_exception(pFailure);
   const std::string strJson = out.strClose();
   if (iStatus != 0) {
@@ -202,6 +308,15 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   }
   py::dict objSummary = py::module_::import("json").attr("loads")(strJson);
   if (bList) objSummary["list"] = objListRows(pList->strClose());
+  if (bProgress) {
+    // The last call: the final counts (share 1 for a completed survey).
+    Counts counts;
+    counts.ullCandidates = objSummary["candidates"].cast<uint64_t>();
+    counts.ullPix = objSummary["pix"].cast<uint64_t>();
+    for (int iTest = 0; iTest < kTests; ++iTest)
+      counts.tallies.aullCount[iTest] = objSummary["tallies"][kTallyKeys[iTest]].cast<uint64_t>();
+    if (!bCallProgress(counts)) throw py::error_already_set();
+  }
   return objSummary;
 }
 

@@ -12,8 +12,17 @@ namespace quorvel {
 // returns the summary's JSON object as a dict; with bList also the list's
 // rows under "list", as tuples (n, fermat2, mr2, ls, sls, xsl3, bpsw,
 // sbpsw) of an int and seven bools.  The scan runs without the
-// interpreter's lock; Ctrl-C ends it with KeyboardInterrupt.
-pybind11::dict objSurvey(pybind11::handle objLb, pybind11::handle objUb, int iThreads, bool bList);
+// interpreter's lock.  objProgress, unless None, is called on the calling
+// thread with (share done, counts so far, seconds) at most every 0.1 s
+// while chunks are merged, and once at the end; an exception it raises ends
+// the scan and goes on to the caller.  Ctrl-C ends the scan with
+// SurveyInterrupted, a KeyboardInterrupt whose .summary is the summary of
+// the part surveyed.
+pybind11::dict objSurvey(pybind11::handle objLb, pybind11::handle objUb, int iThreads, bool bList,
+                         pybind11::handle objProgress);
+
+// Adds the class SurveyInterrupted to the module.
+void vAddSurveyInterrupted(pybind11::module_& m);
 
 }  // namespace quorvel
 

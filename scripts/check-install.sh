@@ -35,6 +35,20 @@ echo "== manual page"
 MANPAGER=cat man -l "$prefix/share/man/man1/quorvel.1" | head -n 5
 "$prefix/bin/quorvel" 100
 
+echo "== license and bash completion"
+cmp LICENSE "$prefix/share/doc/quorvel/LICENSE"
+grep -x 'License: MIT' "$(find "$prefix" -name quorvel.pc)"
+mkdir "$work/license"
+cat > "$work/license/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.16)
+project(license_check CXX)
+find_package(quorvel REQUIRED)
+message(STATUS "license: ${quorvel_LICENSE}")
+CMAKE
+cmake -S "$work/license" -B "$work/license/build" -DCMAKE_PREFIX_PATH="$prefix" | grep -x -- '-- license: MIT'
+bash -c "source '$prefix/share/bash-completion/completions/quorvel' && complete -p quorvel"
+"$prefix/bin/quorvel" --version | grep -x 'License: MIT (the file LICENSE)'
+
 echo "== the installed cluster scripts: split, run, merge, status, their manual pages"
 (
   cd "$work"

@@ -37,10 +37,13 @@ TEST(DriverOptions, HelpAndVersionOnStandardOutput) {
     EXPECT_EQ(r.out.find("Pix="), std::string::npos);
   }
 
-  auto r = runQuorvel({"--version"});
-  EXPECT_EQ(r.iExit, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, std::string("quorvel 2009.06.08\nGMP ") + gmp_version + "\n");
+  for (const char* szOption : {"--version", "-v"}) {
+    auto r = runQuorvel({szOption});
+    EXPECT_EQ(r.iExit, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::string("quorvel 2009.06.08\nGMP ") + gmp_version +
+                         "\nLicense: MIT (the file LICENSE)\n");
+  }
 }
 
 TEST(DriverOptions, RefusedArgumentsEndWithStatus1AndNoSurvey) {
@@ -141,7 +144,7 @@ TEST(DriverOptions, OptionsAmongArgumentsNoArgumentsAtAll) {
   EXPECT_EQ(r.err, rNone.err);
 }
 
-TEST(DriverOptions, QuietDropsTheProgressLinesOnly) {
+TEST(DriverOptions, QuietWritesNothingToStandardError) {
   auto rLoud = runQuorvel({"1000", "100", "2"});
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--quiet", "1000", "100", "2"},
@@ -150,7 +153,7 @@ TEST(DriverOptions, QuietDropsTheProgressLinesOnly) {
     auto r = runQuorvel(args);
     EXPECT_EQ(r.iExit, 0);
     EXPECT_EQ(maskTime(r.out), maskTime(rLoud.out));
-    EXPECT_EQ(r.err, "\n" + qvtest::clearLine());
+    EXPECT_EQ(r.err, "");  // not even the line clears of a line never drawn
   }
 }
 
@@ -339,20 +342,11 @@ TEST(DriverOptions, ProgressLineOnATerminal) {
   const std::string strErr = runOnTerminal({"1000", "100", "50"}, 50);
   if (strErr.empty()) GTEST_SKIP() << "no pseudo-terminal here";
   const std::string strClear = qvtest::clearLine(50);
-  // The terminal's 50 columns, the share done (the offset + 1 integers of
-  // 101) and an estimate of the time left after the usual fields.
-  std::string strMasked = maskTime(strErr);
-  size_t at = strMasked.find(" left");
-  while (at != std::string::npos) {
-    size_t start = strMasked.rfind("   ", at);
-    strMasked.replace(start, at + 5 - start, "   # left");
-    at = strMasked.find(" left", start + 9);
-  }
-  EXPECT_EQ(strMasked, "\n" + strClear + "\r LB=1000   UB=1000   Pix=0   T=# sec   1.0%   # left" +
-                           strClear + "\r LB=1000   UB=1050   Pix=8   T=# sec   50.5%   # left" +
-                           strClear);
-  // The estimate is hours:minutes:seconds.
-  EXPECT_NE(strErr.find(":00:0"), std::string::npos);
+  // The terminal's 50 columns and the share done (the offset + 1 integers
+  // of 101) after the usual fields; no time left in a run this short.
+  EXPECT_EQ(maskTime(strErr), "\n" + strClear + "\r LB=1000   UB=1000   Pix=0   T=# sec   1.0%" +
+                                  strClear + "\r LB=1000   UB=1050   Pix=8   T=# sec   50.5%" +
+                                  strClear);
 }
 
 }  // namespace

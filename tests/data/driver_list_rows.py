@@ -6,7 +6,7 @@
 #   /usr/bin/python3 tests/data/driver_list_rows.py 0 1000000 > tests/data/driver_list_1e6.tsv
 #   /usr/bin/python3 tests/data/driver_list_rows.py '2**997-101' '2**997+19'
 #       (the window around the strong pseudoprime 2^997 - 1 in
-#       tests/driver_records_test.cpp; bounds are Python integer expressions)
+#       tests/driver_outputs_test.cpp; bounds are Python integer expressions)
 #   /usr/bin/python3 tests/data/driver_list_rows.py --twin 300
 #       (prints a product of twin primes of about 600 bits that is a
 #       Lucas-Selfridge pseudoprime, found from 2^300 up)

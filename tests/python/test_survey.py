@@ -125,3 +125,55 @@ def test_keyboard_interrupt_stops_a_survey(threads, interrupted):
                            after=0.3)
     assert not returned, "the survey ran to its end before the interrupt"
     assert quorvel.survey(0, 100)["pix"] == 25   # and surveys again
+
+
+def test_progress_callback_reports_the_counts_as_they_grow(survey_1e6):
+    calls = []
+    s = quorvel.survey(0, 10**6, progress=lambda *a: calls.append(a))
+    assert len(calls) >= 2   # the survey takes about a second; one call at the end at least
+    shares = [c[0] for c in calls]
+    seconds = [c[2] for c in calls]
+    assert shares == sorted(shares) and 0 <= shares[0] and shares[-1] == 1.0
+    assert seconds == sorted(seconds)
+    for earlier, later in zip(calls, calls[1:]):
+        assert earlier[1]["candidates"] <= later[1]["candidates"]
+        assert all(earlier[1]["tallies"][k] <= later[1]["tallies"][k] for k in KEYS)
+    # The last call has the summary's counts; the share is candidates over
+    # the 499999 odd candidates 3..999999.
+    assert calls[-1][1] == {"candidates": s["candidates"], "pix": s["pix"], "tallies": s["tallies"]}
+    for share, counts, _ in calls:
+        assert share == pytest.approx(counts["candidates"] / 499999)
+    assert without(s, "seconds") == without(survey_1e6, "seconds")
+
+
+def test_an_exception_of_the_callback_ends_the_survey():
+    def stop(share, counts, seconds):
+        raise ValueError("enough at %.3f" % share)
+    with pytest.raises(ValueError, match="enough at"):
+        quorvel.survey(10**20, 10**20 + 10**7, progress=stop)   # half a minute uninterrupted
+
+
+@pytest.mark.parametrize("threads", [1, 3])
+def test_interrupted_survey_carries_its_partial_summary(threads):
+    import signal
+    import threading
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    lb = 10**20
+    try:
+        with pytest.raises(quorvel.SurveyInterrupted) as caught:
+            timer.start()
+            quorvel.survey(lb, lb + 10**7, threads=threads, list=True)
+    finally:
+        timer.join()
+        signal.signal(signal.SIGINT, previous)
+    assert isinstance(caught.value, KeyboardInterrupt)
+    partial = caught.value.summary
+    assert partial["status"] == "interrupted" and 0 < partial["candidates"] < 5 * 10**6
+    # The counts are those of the candidates before the stop: a survey of
+    # exactly those gives the same tallies and list.
+    last = lb + 1 + 2 * (partial["candidates"] - 1)
+    whole = quorvel.survey(lb, last, list=True)
+    assert whole["status"] == "complete" and whole["candidates"] == partial["candidates"]
+    assert partial["tallies"] == whole["tallies"] and partial["pix"] == whole["pix"]
+    assert partial["list"] == whole["list"]

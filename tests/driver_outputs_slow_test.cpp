@@ -2,7 +2,7 @@
 // read by python3's json module, its decades against the published counts;
 // runs killed with SIGKILL at random moments, resumed from their checkpoint,
 // ending with the bytes of the run that was never interrupted.
-#include "driver_records.h"
+#include "driver_outputs.h"
 #include "driver_spawn.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +18,7 @@ using qvtest::maskTime;
 using qvtest::readFile;
 using qvtest::runQuorvel;
 
-TEST(DriverRecordsSlow, JsonDecadesOfASurveyTo10000000) {
+TEST(DriverOutputsSlow, JsonDecadesOfASurveyTo10000000) {
   // π(10^k) from OEIS A006880; base-2 Fermat pseudoprimes below 10^k from
   // A055550, strong ones from A055551; the Lucas counts from
   // /usr/bin/python3 tests/data/driver_survey_counts.py 1000 10000 100000 1000000 10000000
@@ -57,7 +57,7 @@ TEST(DriverRecordsSlow, JsonDecadesOfASurveyTo10000000) {
 // Kills a checkpointed run at random moments, again and again, then lets it
 // finish; the summary, the list and the JSON (its time aside) must be those
 // of the run that was never interrupted, with the same options.
-TEST(DriverRecordsSlow, KilledAtRandomMomentsAndResumed) {
+TEST(DriverOutputsSlow, KilledAtRandomMomentsAndResumed) {
   const char* szSeed = std::getenv("QUORVEL_TEST_SEED");
   const unsigned long ulSeed = szSeed ? std::strtoul(szSeed, nullptr, 10) : 20261224ul;
   std::mt19937 rng(ulSeed);

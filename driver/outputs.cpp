@@ -1,4 +1,4 @@
-// driver/records.cpp - the survey as research data: the list of the
+// driver/outputs.cpp - the survey as research data: the list of the
 // pseudoprimes found, the JSON summary, and the checkpoint a run resumes
 // from.
 //
@@ -171,7 +171,7 @@ void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts) {
 
 int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
                const Counterexample* pCounterexample, double lfSeconds) {
-  const Records* pR = pScan->pRecords;
+  const Outputs* pR = pScan->pOutputs;
   Json j;
   j["version"] = QUORVEL_VERSION;
   j["gmp_version"] = gmp_version;
@@ -219,11 +219,12 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
 
 int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNext,
                      Ending iEnding, uint64_t ullListLength, double lfSeconds) {
-  const Records* pR = pScan->pRecords;
+  const Outputs* pR = pScan->pOutputs;
   Json j;
   j["format"] = kCheckpointFormat;
   j["version"] = QUORVEL_VERSION;
   j["arguments"] = pR->vecStrIdentity;
+  j["identity"] = vecStrRunIdentity(pScan->pInterval, pR->vecStrIdentity);
   j["lb"] = strDecimal(pScan->pInterval->mpzLB);
   j["ub"] = strDecimal(pScan->pInterval->mpzUB);
   j["next"] = strDecimal(mpzNext);
@@ -244,7 +245,7 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
 }
 
 int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
-                    Resume* pResume, std::string& strMessage) {
+                    Resume* pResume, std::string& strMessage, const Interval* pInterval) {
   std::ifstream in(szPath, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return 0;
@@ -269,12 +270,23 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
     strMessage = strDamaged;
     return -1;
   }
-  if (j.value("arguments", Json()) != Json(vecStrIdentity)) {
-    std::string strTheirs;
-    for (const auto& a : j.value("arguments", Json::array()))
-      strTheirs += (strTheirs.empty() ? "" : " ") + (a.is_string() ? a.get<std::string>() : "?");
-    strMessage = std::string("The checkpoint file ") + szPath +
-                 " belongs to other arguments (" + strTheirs + "); it is left as it is.";
+  // The identity by values where the checkpoint has one; a checkpoint of an
+  // older quorvel has only the arguments as typed.
+  const bool bByValue = pInterval && j.contains("identity");
+  const std::vector<std::string> vecStrOurs =
+      bByValue ? vecStrRunIdentity(pInterval, vecStrIdentity) : vecStrIdentity;
+  const Json& jTheirs = bByValue ? j["identity"] : j.value("arguments", Json());
+  if (jTheirs != Json(vecStrOurs)) {
+    auto strJoined = [](const Json& jList) {
+      std::string str;
+      if (jList.is_array())
+        for (const auto& a : jList)
+          str += (str.empty() ? "" : " ") + (a.is_string() ? a.get<std::string>() : "?");
+      return str;
+    };
+    strMessage = std::string("The checkpoint file ") + szPath + " belongs to other arguments (" +
+                 strJoined(jTheirs) + "; this run: " + strJoined(Json(vecStrOurs)) +
+                 "); it is left as it is.";
     return -1;
   }
   // The check held: the fields are as this program wrote them.

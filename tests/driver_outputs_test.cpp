@@ -5,7 +5,7 @@
 // keys and a counterexample in it; checkpoints that are damaged or belong to
 // other arguments refused and left alone; a finished checkpoint giving the
 // finished summary again; a run ended by SIGINT resumed to the same end.
-#include "driver_records.h"
+#include "driver_outputs.h"
 #include "driver_spawn.h"
 
 #include "driver/driver.h"
@@ -30,7 +30,7 @@ std::string listHead(const std::vector<std::string>& args, const char* szLB, con
   return s + "\n# lb: " + szLB + "\n# ub: " + szUB + "\n";
 }
 
-TEST(DriverRecords, ListOfASurveyTo1000000) {
+TEST(DriverOutputs, ListOfASurveyTo1000000) {
   // The 491 rows below 10^6; their column counts are the published tallies
   // (245 Fermat, OEIS A001567; 46 strong, A001262) and the Lucas ones.
   qvtest::ScratchDir dir;
@@ -51,7 +51,7 @@ TEST(DriverRecords, ListOfASurveyTo1000000) {
   }
 }
 
-TEST(DriverRecords, ListOfWindowsAroundLargePseudoprimes) {
+TEST(DriverOutputs, ListOfWindowsAroundLargePseudoprimes) {
   // 2^997 - 1 is a base-2 strong pseudoprime (composite Mersenne numbers
   // with a prime exponent are), and the 601-bit product of the twin primes
   // p, p + 2 below is a Lucas-Selfridge pseudoprime
@@ -105,7 +105,7 @@ void vPlantReportB(Verdicts* v, const mpz_t mpzN, mpz_t mpzFermat) {
   if (mpz_cmp_ui(mpzN, 14999) == 0) v->aiPass[kBPSW] = 1;
 }
 
-TEST(DriverRecords, ReportBIsTheListsLastRowAndTheJsonsCounterexample) {
+TEST(DriverOutputs, ReportBIsTheListsLastRowAndTheJsonsCounterexample) {
   qvtest::ScratchDir dir;
   pfnFormVerdicts = vPlantReportB;
   const char* kArgs[] = {"1000", "21000"};
@@ -113,19 +113,19 @@ TEST(DriverRecords, ReportBIsTheListsLastRowAndTheJsonsCounterexample) {
   vReadInterval(&in, 2, kArgs);
   for (int iWorkers : {1, 4}) {
     MemStream out, err, list;
-    Records records;
-    records.fpList = list.fp;
-    records.strJson = dir / "summary.json";
-    records.vecStrIdentity = {"1000", "21000"};
+    Outputs outputs;
+    outputs.fpList = list.fp;
+    outputs.strJson = dir / "summary.json";
+    outputs.vecStrIdentity = {"1000", "21000"};
     Scan scan = scanFresh(&in, kArgs[0], iWorkers, out.fp, err.fp, lfSeconds2());
-    scan.pRecords = &records;
+    scan.pOutputs = &outputs;
     ASSERT_EQ(iRunScan(&scan), 0);
     EXPECT_NE(err.text().find("14999 = 1000 + 13999 is a Baillie-PSW pseudoprime!!!"),
               std::string::npos);
     const std::string strRows = list.text();
     EXPECT_EQ(strRows.substr(strRows.rfind('\n', strRows.size() - 2) + 1),
               "14999\t0\t0\t0\t0\t0\t1\t0\n");
-    nlohmann::json j = nlohmann::json::parse(readFile(records.strJson));
+    nlohmann::json j = nlohmann::json::parse(readFile(outputs.strJson));
     EXPECT_EQ(j["status"], "counterexample");
     EXPECT_EQ(j["counterexample"],
               nlohmann::json::parse(R"({"n": "14999", "report": "B", "mpz13": 0, "fermat2": 0,
@@ -145,7 +145,7 @@ TEST(DriverRecords, ReportBIsTheListsLastRowAndTheJsonsCounterexample) {
 
 // ----------------------------------------------------------- the program --
 
-TEST(DriverRecords, JsonSummaryKeysAndStandardOutput) {
+TEST(DriverOutputs, JsonSummaryKeysAndStandardOutput) {
   qvtest::ScratchDir dir;
   auto r = runQuorvel({"--json=-", "2e10", "5000"});
   ASSERT_EQ(r.iExit, 0);
@@ -179,7 +179,7 @@ qvtest::Result runCheckpointed(const qvtest::ScratchDir& dir, const std::vector<
   return runQuorvel(all);
 }
 
-TEST(DriverRecords, DamagedOrForeignCheckpointIsRefusedAndLeftAlone) {
+TEST(DriverOutputs, DamagedOrForeignCheckpointIsRefusedAndLeftAlone) {
   qvtest::ScratchDir dir;
   auto r = runCheckpointed(dir, {"0", "30000"});
   ASSERT_EQ(r.iExit, 0);
@@ -201,9 +201,11 @@ TEST(DriverRecords, DamagedOrForeignCheckpointIsRefusedAndLeftAlone) {
       {"{\"format\": \"something else\"}", {"0", "30000"}, kDamaged},
       {strGood, {"0", "30001"},
        "\n ERROR: The checkpoint file " + (dir / "state.json") +
-           " belongs to other arguments (--list=" + (dir / "list.tsv") + " --json=" +
-           (dir / "summary.json") + " --checkpoint=" + (dir / "state.json") +
-           " 0 30000); it is left as it is.\n"},
+           " belongs to other arguments (lb=0 ub=30000 uf=10000 --checkpoint=" +
+           (dir / "state.json") + " --json=" + (dir / "summary.json") + " --list=" +
+           (dir / "list.tsv") + "; this run: lb=0 ub=30001 uf=10000 --checkpoint=" +
+           (dir / "state.json") + " --json=" + (dir / "summary.json") + " --list=" +
+           (dir / "list.tsv") + "); it is left as it is.\n"},
   };
   for (const auto& c : kCases) {
     qvtest::writeFile(dir / "state.json", c.strFile);
@@ -215,7 +217,7 @@ TEST(DriverRecords, DamagedOrForeignCheckpointIsRefusedAndLeftAlone) {
   }
 }
 
-TEST(DriverRecords, FinishedCheckpointGivesTheFinishedSummaryAgain) {
+TEST(DriverOutputs, FinishedCheckpointGivesTheFinishedSummaryAgain) {
   qvtest::ScratchDir dir;
   auto r = runCheckpointed(dir, {"0", "30000"});
   ASSERT_EQ(r.iExit, 0);
@@ -227,7 +229,7 @@ TEST(DriverRecords, FinishedCheckpointGivesTheFinishedSummaryAgain) {
   EXPECT_EQ(rAgain.err, "\n" + qvtest::clearLine());  // nothing was scanned
 }
 
-TEST(DriverRecords, RunEndedBySigintResumesToTheSameEnd) {
+TEST(DriverOutputs, RunEndedBySigintResumesToTheSameEnd) {
   qvtest::ScratchDir dir;
   const std::vector<std::string> kArgs = {"1e20", "400000"};
   auto rWhole = runCheckpointed(dir, kArgs);
@@ -260,7 +262,7 @@ TEST(DriverRecords, RunEndedBySigintResumesToTheSameEnd) {
   EXPECT_EQ(jResumed, jWhole);
 }
 
-TEST(DriverRecords, RefusedRecordOptions) {
+TEST(DriverOutputs, RefusedOutputOptions) {
   struct {
     std::vector<std::string> args;
     std::string strErr;

@@ -1,7 +1,7 @@
-// tests/driver_records.h - what the tests of the survey's records share: a
+// tests/driver_outputs.h - what the tests of the survey's research outputs share: a
 // scratch folder, whole files, and the summary's figures read back.
-#ifndef QUORVEL_TESTS_DRIVER_RECORDS_H
-#define QUORVEL_TESTS_DRIVER_RECORDS_H
+#ifndef QUORVEL_TESTS_DRIVER_OUTPUTS_H
+#define QUORVEL_TESTS_DRIVER_OUTPUTS_H
 
 #include <gtest/gtest.h>
 
