@@ -53,3 +53,13 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/scripts/completion/quorvel.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quorvel)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The cluster scripts, with the project's version written into them, and
+# their manual pages.
+foreach(_script quorvel-split quorvel-merge quorvel-slurm.sh)
+  configure_file(${PROJECT_SOURCE_DIR}/scripts/${_script}
+                 ${PROJECT_BINARY_DIR}/scripts/${_script} @ONLY)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/scripts/${_script} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel-split.1 ${PROJECT_SOURCE_DIR}/docs/quorvel-merge.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -48,3 +48,23 @@ CMAKE
 cmake -S "$work/license" -B "$work/license/build" -DCMAKE_PREFIX_PATH="$prefix" | grep -x -- '-- license: MIT'
 bash -c "source '$prefix/share/bash-completion/completions/quorvel' && complete -p quorvel"
 "$prefix/bin/quorvel" --version | grep -x 'License: MIT (the file LICENSE)'
+
+echo "== the installed cluster scripts: split, run, merge, status, their manual pages"
+(
+  cd "$work"
+  export PATH="$prefix/bin:$PATH"
+  quorvel-split --version
+  quorvel-merge --version
+  quorvel-slurm.sh --version
+  quorvel-split --help >/dev/null && quorvel-merge --help >/dev/null && quorvel-slurm.sh --help >/dev/null
+  quorvel-split --list 3 0 30000 > plan
+  bash plan
+  SLURM_ARRAY_TASK_ID=2 quorvel-slurm.sh plan   # a task runs its line again: it starts afresh
+  quorvel-merge --status plan
+  quorvel-merge --list=merged.list --json=merged.json plan | tail -n 8
+  diff <(quorvel-merge plan | sed 's/T=[0-9.]* sec//') <(quorvel --quiet 0 30000 2>/dev/null | sed 's/T=[0-9.]* sec//') &&
+    echo "the merge equals one run"
+  for page in quorvel-split quorvel-merge; do
+    MANPAGER=cat man -l "$prefix/share/man/man1/$page.1" | head -n 3
+  done
+)

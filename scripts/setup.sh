@@ -21,10 +21,10 @@ if [ "$mode" != build ]; then
   [ -x /usr/bin/python3-config ] || need+=(python3-dev)
   # The wheel and its check in a fresh virtual environment
   # (scripts/check-wheel.sh): python3 -m build, setuptools and wheel, venv
-  # with pip.
+  # with pip.  jsonschema: the check of docs/quorvel-summary.schema.json.
   for m in pytest:python3-pytest gmpy2:python3-gmpy2 numpy:python3-numpy matplotlib:python3-matplotlib \
            build:python3-build setuptools:python3-setuptools wheel:python3-wheel ensurepip:python3-venv \
-           pip:python3-pip; do
+           pip:python3-pip jsonschema:python3-jsonschema; do
     /usr/bin/python3 -c "import ${m%%:*}" 2>/dev/null || need+=("${m#*:}")
   done
   # For the split-run-merge test, the install check and its manual page, and

@@ -7,6 +7,9 @@
 #include "driver_merge_shell.h"
 #include "driver_spawn.h"
 
+#include <nlohmann/json.hpp>
+
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -21,6 +24,19 @@ using qvtest::vWrite;
 
 class DriverDistribute : public qvtest::ScriptTest {
  protected:
+  // A part's JSON as a run that stopped at a report on n leaves it.
+  void vCounterexampleJson(const std::string& strPart, const char* szN, const char* szReport) {
+    const std::string path = dir + "/parts/" + strPart + ".json";
+    auto j = nlohmann::ordered_json::parse(szRead(path));
+    j["candidates"] = 1;
+    j["pix"] = 0;
+    for (auto& t : j["tallies"]) t = 0;
+    j["status"] = "counterexample";
+    j["counterexample"] = {{"n", szN}, {"report", szReport}};
+    j["decades"] = nlohmann::ordered_json::array();
+    if (j.contains("binades")) j["binades"] = nlohmann::ordered_json::array();
+    vWrite(path, j.dump(2));
+  }
 
   // Splits into the file "plan" and runs its lines one after the other.
   void splitAndRun(const std::string& strParts, const std::vector<std::string>& args) {
@@ -63,9 +79,18 @@ TEST_F(DriverDistribute, SplitTilesTheIntervalQuorvelReads) {
       {"4", {"0x100", "0b11111111111"}},  // 256..2047
       {"5", {"1.5e3", "1e4", "7"}},
       {"3", {"+20", "010"}},       // 20 and octal 8: a length, 20..28
+      {"8", {"1.5", "10"}},        // read as the program reads 1.5
+      {"4", {"2.5e0", "1e3+1"}},   // an expression of a floating literal, as the program takes it or not
   };
   for (const auto& c : kCases) {
+    auto whole = qvtest::runQuorvel(c.args);
     Shell s = split(c.strParts, c.args);
+    // What the program refuses, the split refuses with the program's words.
+    if (whole.iExit != 0) {
+      EXPECT_EQ(s.iExit, 1) << c.args[0];
+      EXPECT_NE(s.err.find("ERROR: The bound \"" + c.args[1] + "\""), std::string::npos) << s.err;
+      continue;
+    }
     ASSERT_EQ(s.iExit, 0) << c.args[0] << ": " << s.err;
     auto parts = planBounds(s.out);
     ASSERT_FALSE(parts.empty());
@@ -76,7 +101,6 @@ TEST_F(DriverDistribute, SplitTilesTheIntervalQuorvelReads) {
         EXPECT_EQ(parts[i].first, parts[i - 1].second + 1) << c.args[0];
       }
     }
-    auto whole = qvtest::runQuorvel(c.args);
     std::string head = "\r LB=" + std::to_string(parts.front().first) +
                        "   UB=" + std::to_string(parts.back().second) + "   Pix=";
     EXPECT_EQ(whole.out.rfind(head, 0), 0u) << c.args[0] << ": " << whole.out;
@@ -92,11 +116,13 @@ TEST_F(DriverDistribute, SplitRefusesWhatQuorvelReadsOtherwise) {
     std::vector<std::string> args;
     const char* szMessage;
   } const kCases[] = {
-      {{"4", "1.234567890123456789e25", "10"}, "more than 17 significant digits"},
-      {{"4", "2.5", "10"}, "not an integer"},
-      {{"4", "ten", "10"}, "not an integer"},
+      // The program's own message, quoting the bound as typed.
+      {{"4", "ten", "10"}, "ERROR: The bound \"ten\" is neither a number nor an integer expression: "},
+      {{"4", "7", "2^"}, "ERROR: The bound \"2^\" is neither a number nor an integer expression: "},
+      {{"4", "1e99999", "10"}, "ERROR: The bound \"1e99999\" does not read as a finite number."},
       {{"4", "36893488147419103233"}, "not held exactly by a long double"},  // 2^65 + 1
-      {{"0", "1", "10"}, "PARTS must be a positive integer"},
+      {{"4", "010"}, "write the two-argument form 0 010"},  // alone, 010 is read as 10, not 8
+      {{"0", "1", "10"}, "ERROR: PARTS must be a positive integer"},
       {{"4", "-5"}, "empty interval"},
   };
   for (const auto& c : kCases) {
@@ -205,6 +231,8 @@ TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
          "\n" + strClear + "\r LB=1002   UB=1002   Pix=0   T=0.001 sec" + strReport2);
   vWrite(dir + "/parts/part-0003.out", "\n");
   vWrite(dir + "/parts/part-0003.err", "\n" + strReport3);
+  vCounterexampleJson("part-0002", "1009", "A");
+  vCounterexampleJson("part-0003", "2047", "B");
   Shell m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(m.out, "\n");
@@ -214,6 +242,7 @@ TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
   const std::string strNarrow = "\r\r" + strReport3.substr(strClear.size());
   vWrite(dir + "/parts/part-0003.out", "\n");
   vWrite(dir + "/parts/part-0003.err", "\n" + strNarrow);
+  vCounterexampleJson("part-0003", "2047", "B");
   m = merge();
   EXPECT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(m.err, "\n" + strNarrow);
@@ -225,10 +254,13 @@ TEST_F(DriverDistribute, MergePassesTheSmallestReportThrough) {
 }
 
 TEST_F(DriverDistribute, SplitPassesOptionsToEveryPart) {
+  // The program as "quorvel" on the PATH, which the plan names as typed.
+  run(szQuoted({"mkdir", "bin"}) + " && ln -s " + szQuoted({QUORVEL_BIN, "bin/quorvel"}));
+  const std::string path = "PATH=\"$PWD/bin:$PATH\" ";
   std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", "quorvel",
                                     "--out", "parts", "--json", "--checkpoint-every=30",
                                     "--list", "--threads=2", "--quiet", "2", "100", "200", "7"};
-  Shell s = run(szQuoted(words));
+  Shell s = run(path + szQuoted(words));
   ASSERT_EQ(s.iExit, 0) << s.err;
   EXPECT_EQ(s.out,
             "trap : TERM; rm -f parts/part-0001.status; quorvel --list=parts/part-0001.list "
@@ -244,21 +276,92 @@ TEST_F(DriverDistribute, SplitPassesOptionsToEveryPart) {
     const char* szMessage;
   } const kRefused[] = {
       {"--list=all.list", "takes no file here"},
-      {"--checkpoint-every=soon", "unknown option"},
-      {"--threads", "unknown option"},
-      {"--verbose", "unknown option"},
+      {"--checkpoint-every=soon", "Unknown option \"--checkpoint-every=soon\""},
+      {"--threads", "Unknown option \"--threads\" (quorvel-split --help lists the options)."},
+      {"--verbose", "Unknown option"},
   };
   // A line ends with its program's status and records it.
-  s = run(szQuoted({kScripts + "/quorvel-split", "--quorvel", "false", "--out", "parts", "2",
-                    "100", "200"}) + " >plan");
+  s = run(path + szQuoted({kScripts + "/quorvel-split", "--quorvel", "quorvel", "--out", "parts",
+                           "2", "100", "200"}) + " >plan");
   ASSERT_EQ(s.iExit, 0) << s.err;
-  EXPECT_EQ(run("bash -c \"$(head -1 plan)\"").iExit, 1);
+  run("ln -sf /bin/false bin/quorvel");
+  EXPECT_EQ(run(path + "bash -c \"$(head -1 plan)\"").iExit, 1);
   EXPECT_EQ(szRead(dir + "/parts/part-0001.status"), "1\n");
   for (const auto& c : kRefused) {
     s = run(szQuoted({kScripts + "/quorvel-split", c.szOption, "2", "100", "200"}));
     EXPECT_EQ(s.iExit, 1) << c.szOption;
     EXPECT_NE(s.err.find(c.szMessage), std::string::npos) << c.szOption << ": " << s.err;
     EXPECT_EQ(s.out, "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using qvtest::kScripts;
+using qvtest::Shell;
+using qvtest::szQuoted;
+
+class DriverScripts : public qvtest::ScriptTest {};
+
+TEST_F(DriverScripts, HelpVersionAndErrorsInTheProgramsWords) {
+  for (const char* szScript : {"quorvel-split", "quorvel-merge", "quorvel-slurm.sh"}) {
+    const std::string script = szQuoted({kScripts + "/" + szScript});
+    for (const char* szHelp : {"-h", "--help"}) {
+      Shell h = run(script + " " + szHelp);
+      EXPECT_EQ(h.iExit, 0) << szScript << " " << szHelp;
+      EXPECT_EQ(h.out.rfind("Usage: ", 0), 0u) << szScript << ": " << h.out;
+      EXPECT_EQ(h.err, "") << szScript;
+    }
+    Shell v = run(script + " --version");
+    EXPECT_EQ(v.iExit, 0) << szScript;
+    EXPECT_TRUE(std::regex_match(v.out, std::regex(std::string(szScript) + " [0-9.]+\n")))
+        << v.out;
+    Shell u = run(script + " --bogus plan");
+    EXPECT_EQ(u.iExit, 1) << szScript;
+    EXPECT_EQ(u.err, std::string("\n ERROR: Unknown option \"--bogus\" (") + szScript +
+                         " --help lists the options).\n");
+    EXPECT_EQ(u.out, "");
+  }
+}
+
+TEST_F(DriverScripts, SlurmRefusesATaskIdThatIsNoLineNumber) {
+  Shell s = split("2", {"100", "200"});
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  qvtest::vWrite(dir + "/plan", s.out);
+  const std::string task = szQuoted({"bash", kScripts + "/quorvel-slurm.sh", "plan"});
+  // sed reads "abc" as a pattern of no line and "1,2" or "1~1" as ranges:
+  // every line of the plan would run.
+  for (const char* szId : {"abc", "0", "1,2", "1~1", "$", " 1", "01"}) {
+    Shell e = run(std::string("SLURM_ARRAY_TASK_ID='") + szId + "' " + task);
+    EXPECT_EQ(e.iExit, 1) << szId;
+    EXPECT_NE(e.err.find("is not a line number of the plan"), std::string::npos)
+        << szId << ": " << e.err;
+    EXPECT_NE(run("ls parts/part-0001.out").iExit, 0) << szId << ": a line ran";
+  }
+}
+
+TEST_F(DriverScripts, AFullStandardOutputIsAMessageAndStatusOne) {
+  Shell s = split("2", {"100", "200"});
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  qvtest::vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  const std::string merge = szQuoted({kScripts + "/quorvel-merge"});
+  const std::string split = szQuoted({kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
+                                      "--out", "parts2", "2", "100", "200"});
+  for (const std::string& cmd : {merge + " --status plan", merge + " plan", split}) {
+    Shell f = run(cmd + " >/dev/full");
+    EXPECT_EQ(f.iExit, 1) << cmd;
+    EXPECT_EQ(f.err, "\n ERROR: Cannot write to standard output: No space left on device.\n")
+        << cmd;
+    // A pipe whose reader has gone (it ended before the script wrote): a
+    // message and status 1, no traceback.
+    Shell p = run("( sleep 0.3; " + cmd + "; echo $? >status ) | true; wait; cat status");
+    EXPECT_EQ(p.out, "1\n") << cmd;
+    EXPECT_NE(p.err.find(" ERROR: Cannot write to standard output: Broken pipe."), std::string::npos)
+        << cmd << ": " << p.err;
+    EXPECT_EQ(p.err.find("Traceback"), std::string::npos) << p.err;
   }
 }
 

@@ -40,15 +40,28 @@ class DriverMergeEndToEnd : public qvtest::ScriptTest {
     Shell m = merge({"--list=all.list", "--json=all.json"});
     EXPECT_EQ(m.iExit, 0) << m.err;
     EXPECT_EQ(maskTime(m.out), maskTime(one.out));
-    EXPECT_EQ(szRead(dir + "/all.list"), szRead(dir + "/one.list"));
+    EXPECT_EQ(szWithoutStart(szRead(dir + "/all.list")), szWithoutStart(szRead(dir + "/one.list")));
     EXPECT_EQ(jsonWithoutTime(szRead(dir + "/all.json")),
               jsonWithoutTime(szRead(dir + "/one.json")));
   }
 
+  // The JSON but for the times: its seconds and its provenance (when the
+  // run started and ended).
   static nlohmann::json jsonWithoutTime(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_object()) j.erase("seconds");
+    if (j.is_object()) {
+      j.erase("seconds");
+      if (j.contains("provenance")) j["provenance"].erase("started"), j["provenance"].erase("ended");
+    }
     return j;
+  }
+
+  // A list but for the line of its start time.
+  static std::string szWithoutStart(const std::string& text) {
+    std::string s;
+    for (const auto& l : lines(text))
+      if (l.rfind("# started: ", 0) != 0) s += l + "\n";
+    return s;
   }
 };
 
@@ -73,12 +86,16 @@ TEST_F(DriverMergeEndToEnd, SplitEvaluatesExpressionBoundsThroughQuorvel) {
   Shell e = split("4", {"2^65+1"});
   EXPECT_EQ(e.iExit, 1);
   EXPECT_NE(e.err.find("not held exactly by a long double"), std::string::npos) << e.err;
-  // What quorvel refuses as an expression is refused, naming the bound.
+  // What quorvel refuses as an expression is refused with the program's own
+  // reason, quoting the bound as typed.
   for (const char* szBad : {"2^", "nextprime(", "1)+(2", "sqrt(-4)", "12abc+1"}) {
     Shell e = split("4", {"0", szBad});
     EXPECT_EQ(e.iExit, 1) << szBad;
-    EXPECT_NE(e.err.find(std::string("'") + szBad + "' is not an integer"), std::string::npos)
-        << e.err;
+    auto whole = qvtest::runQuorvel({"0", szBad});
+    const std::string strWhy = whole.err.substr(whole.err.find("expression: "));
+    EXPECT_EQ(e.err, "\n ERROR: The bound \"" + std::string(szBad) +
+                         "\" is neither a number nor an integer " + strWhy)
+        << whole.err;
     EXPECT_EQ(e.out, "") << szBad;
   }
 }
@@ -160,6 +177,74 @@ TEST_F(DriverMergeEndToEnd, AKilledPartResumesWhenThePlanRunsAgain) {
   st = merge({"--status"});
   EXPECT_EQ(st.iExit, 0) << st.out;
   vExpectMergeIsOneRun(one);
+}
+
+}  // namespace
+
+namespace {
+
+class DriverMergeBatteryEndToEnd : public DriverMergeEndToEnd {};
+
+TEST_F(DriverMergeBatteryEndToEnd, AChosenBatterySplitRunAndMergedEqualsOneRun) {
+  if (qvtest::runQuorvel({"--quiet", "--tests=fermat2,mr3", "10"}).iExit != 0)
+    GTEST_SKIP() << "this quorvel has no --tests";
+  const std::vector<std::string> args = {"--tests=fermat2,mr3,xsl3", "0", "70000"};
+  Shell one = oneRun(args);
+  std::vector<std::string> words = {kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN,
+                                    "--out", "parts", "--list", "--tests=fermat2,mr3,xsl3", "4",
+                                    "0", "70000"};
+  Shell s = run(szQuoted(words));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  vExpectMergeIsOneRun(one);
+  // One line per chosen test, and the binades of the whole.
+  EXPECT_NE(one.out.find("       Miller-Rabin (base 3): "), std::string::npos) << one.out;
+  const auto merged = nlohmann::json::parse(szRead(dir + "/all.json"));
+  EXPECT_EQ(merged["binades"].back()["x"], "65536");
+
+  // A part of another battery is refused.
+  std::string plan = szRead(dir + "/plan");
+  const size_t at = plan.rfind("--tests=fermat2,mr3,xsl3");
+  vWrite(dir + "/plan", plan.replace(at, 24, "--tests=fermat2,mr3"));
+  ASSERT_EQ(run("bash -c \"$(tail -1 plan)\"").iExit, 0);
+  Shell m = merge({"--json=all.json"});
+  EXPECT_EQ(m.iExit, 1);
+  EXPECT_NE(m.err.find("parts of different batteries do not merge"), std::string::npos) << m.err;
+}
+
+}  // namespace
+
+namespace {
+
+class DriverMergeCandidatesEndToEnd : public DriverMergeEndToEnd {};
+
+TEST_F(DriverMergeCandidatesEndToEnd, ACandidateFileSplitRunAndMergedEqualsOneRun) {
+  vWrite(dir + "/probe.txt", "341\n");
+  if (run(szQuoted({QUORVEL_BIN, "--quiet", "--candidates=probe.txt"})).iExit != 0)
+    GTEST_SKIP() << "this quorvel has no --candidates";
+  // The candidate file: the list of [0, 300000] as --list writes it (its
+  // comment lines and header passed over, its first column read).
+  ASSERT_EQ(run(szQuoted({QUORVEL_BIN, "--quiet", "--list=source.tsv", "0", "300000"})).iExit, 0);
+  Shell one = oneRun({"--candidates=source.tsv"});
+  Shell s = run(szQuoted({kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN, "--out", "parts",
+                          "--list", "--candidates=source.tsv", "5"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(lines(s.out).size(), 5u);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  Shell m = merge({"--list=all.list", "--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  EXPECT_EQ(maskTime(m.out), maskTime(one.out));
+  EXPECT_EQ(szWithoutStart(szRead(dir + "/all.list")), szWithoutStart(szRead(dir + "/one.list")));
+  auto merged = nlohmann::json::parse(szRead(dir + "/all.json"));
+  auto whole = nlohmann::json::parse(szRead(dir + "/one.json"));
+  for (const char* szKey : {"arguments", "candidates", "pix", "tallies", "status"})
+    EXPECT_EQ(merged[szKey], whole[szKey]) << szKey;
+  for (const char* szKey : {"name", "bytes", "sha256", "lines_read", "lines"})
+    EXPECT_EQ(merged["input"][szKey], whole["input"][szKey]) << szKey;
+  Shell st = merge({"--status"});
+  EXPECT_EQ(st.iExit, 0) << st.out;
 }
 
 }  // namespace

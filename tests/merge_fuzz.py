@@ -221,15 +221,20 @@ def command_line(rng):
 # --- checks ---------------------------------------------------------------
 
 SUMMARY = re.compile(r"\r (?:LB=(-?\d+)   UB=(-?\d+)|dN=(-?\d+))   Pix=(\d+)   T=\d+\.\d{3} sec\n"
-                     r"\n \.\.\.Pseudoprimes detected:\n\n((?:[ -~]+: \d+\n){7})\Z")
+                     r"\n \.\.\.Pseudoprimes detected:\n\n((?:[ -~]+: \d+\n)+)\Z")
 
 
 def counts_of(text):
-    """Pix and the seven counts of a summary, read on their own."""
+    """Pix and the counts of a summary, one per test, read on their own."""
     m = SUMMARY.search(text)
     if not m:
         return None
     return [int(m.group(4))] + [int(v) for v in re.findall(r": (\d+)\n", m.group(5))]
+
+
+def json_counts(doc):
+    """Pix and the tallies of a JSON summary, in its tests' order."""
+    return [int(doc["pix"])] + [int(v) for v in doc["tallies"].values()]
 
 
 def check_result(module, argv, code, out, err, folder):
@@ -259,7 +264,7 @@ def check_result(module, argv, code, out, err, folder):
                 parts.append(part)
     parts.sort(key=lambda p: p["lb"])
     lb, ub = parts[0]["lb"], parts[-1]["ub"]
-    sums, reported = [0] * 8, False
+    sums, reported = None, False
     for part in parts:
         try:
             with open(os.path.join(folder, part["out"]), newline="") as f:
@@ -269,12 +274,12 @@ def check_result(module, argv, code, out, err, folder):
         if counts is None:
             reported = True  # the run ended by a report: runs above it are not merged
             break
-        sums = [a + b for a, b in zip(sums, counts)]
+        sums = counts if sums is None else [a + b for a, b in zip(sums, counts)]
     if "--json=-" in argv:
         try:
             doc = json.loads(out)
-            merged = [int(doc["pix"])] + [int(doc["tallies"][c]) for c in module.COLUMNS]
-        except (ValueError, KeyError, TypeError):
+            merged = json_counts(doc)
+        except (ValueError, KeyError, TypeError, AttributeError):
             return ["--json=- wrote no JSON summary"]
     elif reported:
         if out != "\n" or not err:
@@ -284,7 +289,7 @@ def check_result(module, argv, code, out, err, folder):
         merged = counts_of(out)
         if merged is None:
             return ["merged, without a summary on standard output"]
-    if merged is not None and not reported and merged != sums:
+    if merged is not None and not reported and merged != sums[:len(merged)]:
         problems.append("merged counts %s, the parts' summaries add up to %s" % (merged, sums))
     for path in outputs:
         if path == "-":
@@ -300,14 +305,14 @@ def check_result(module, argv, code, out, err, folder):
             ns = [int(r[0]) for r in rows]
             if ns != sorted(set(ns)) or (ns and not lb <= ns[0] <= ns[-1] <= ub):
                 problems.append("merged list rows out of order or outside the interval")
-            columns = [sum(int(r[i]) for r in rows) for i in range(1, 8)]
+            columns = [sum(int(r[i]) for r in rows) for i in range(1, len(merged or [0]))]
             if merged is not None and not reported and columns != merged[1:]:
                 problems.append("merged list columns %s, counts %s" % (columns, merged[1:]))
         else:
             try:
                 doc = json.loads(text)
-                counts = [int(doc["pix"])] + [int(doc["tallies"][c]) for c in module.COLUMNS]
-            except (ValueError, KeyError, TypeError):
+                counts = json_counts(doc)
+            except (ValueError, KeyError, TypeError, AttributeError):
                 problems.append("merged JSON %s does not read back" % path)
                 continue
             if merged is not None and not reported and counts != merged:
@@ -401,7 +406,9 @@ PART1_JSON = "quorvel-parts/part-0001.json"
 # line, status).  They run first, on every invocation.
 REGRESSIONS = [
     ("status_of_a_part_with_more_candidates_than_a_float_holds", "digits",
-     edit("plan", lambda d: d.replace(b"%d >" % (10 ** 4400 + 5), b"%d >" % (10 ** 4400 + 10 ** 400))),
+     lambda folder: [edit(name, lambda d: d.replace(b"%d%s" % (10 ** 4400 + 5, end),
+                                                    b"%d%s" % (10 ** 4400 + 10 ** 400, end)))(folder)
+                     for name, end in (("plan", b" >"), ("quorvel-parts/plan.json", b'"'))],
      ["--status", "plan"], 2),
     ("plan_not_utf8_is_refused", "small", edit("plan", lambda d: d + b"\xff\n"), ["plan"], 1),
     ("nul_in_a_plan_path_is_refused", "small",
@@ -425,9 +432,26 @@ REGRESSIONS = [
     ("json_nested_past_the_stack_is_refused", "small",
      edit(PART1_JSON, lambda d: d.replace(b'"decades": [', b'"decades": [' + b"[" * 100000, 1)
           .replace(b"]\n}", b"]" * 100000 + b"]\n}")), ["--json=out.json", "plan"], 1),
-    ("plan_json_nested_past_the_stack_is_passed_over", "small",
+    ("plan_json_nested_past_the_stack_is_refused", "small",
      edit("quorvel-parts/plan.json", lambda d: b"[" * 100000 + b"]" * 100000),
-     ["--list=out.list", "plan"], 0),
+     ["--list=out.list", "plan"], 1),
+    # A merge that trusted the parts' JSON gave a wrong result with status 0.
+    ("json_decade_x_not_a_power_of_ten_is_refused", "small",
+     edit_json(PART1_JSON, lambda j: j["decades"][2].update(x="12345")),
+     ["--json=out.json", "plan"], 1),
+    ("json_decades_removed_is_refused", "small",
+     edit_json(PART1_JSON, lambda j: j.update(decades=j["decades"][:1])),
+     ["--json=out.json", "plan"], 1),
+    ("json_candidates_changed_is_refused", "small",
+     edit_json(PART1_JSON, lambda j: j.update(candidates=j["candidates"] + 1)),
+     ["--json=out.json", "plan"], 1),
+    ("json_nan_seconds_is_refused", "small",
+     edit(PART1_JSON, lambda d: re.sub(rb'"seconds": [0-9.e+-]+', b'"seconds": NaN', d)),
+     ["--json=out.json", "plan"], 1),
+    ("plan_without_its_first_line_is_refused", "small",
+     edit("plan", lambda d: d.split(b"\n", 1)[1]), ["plan"], 1),
+    ("plan_without_its_last_line_is_refused", "small",
+     edit("plan", lambda d: b"\n".join(d.split(b"\n")[:-2]) + b"\n"), ["plan"], 1),
     ("checkpoint_nested_past_the_stack_is_passed_over", "small",
      lambda folder: [os.remove(os.path.join(folder, "quorvel-parts/part-0002.out")),
                      edit("quorvel-parts/part-0002.checkpoint",

@@ -16,7 +16,8 @@
 # pi(x)), and 10^11 + 1 = 11 * 9090909091, so pi(10^11 + 1) = pi(10^11).
 # With libprimesieve installed, --check recounts them (a few seconds).
 # The expression bound nextprime(2^89) of the split tests is
-# gmpy2.next_prime(2**89), printed last; --huge lists the odd N in
+# gmpy2.next_prime(2**89), printed last; --battery prints the counts of a
+# chosen battery (see BATTERY_PARTS); --huge lists the odd N in
 # [10^5000, 10^5000 + 99] that pass the strong base-2 test (none, so that
 # interval holds no prime: Pix=0 in the merge of its parts; half a minute).
 import ctypes
@@ -66,7 +67,43 @@ def check_published():
     print("pi(2*10^11) =", ps.primesieve_count_primes(0, 2 * 10 ** 11))
 
 
+# A chosen battery for the merge of parts of another battery than the
+# default: Fermat to base 2, strong to base 3 and Euler-Jacobi to base 2
+# (gmpy2's is_fermat_prp, is_strong_prp, is_euler_prp), over [0, 3000] cut
+# at 1100, with the counts at every power of two (the binades) and of ten.
+BATTERY_PARTS = [(0, 1100), (1101, 3000)]
+
+
+def battery_counts(lb, ub):
+    pix, t = (1 if lb <= 2 <= ub else 0), [0, 0, 0]
+    for n in range(max(lb, 3) | 1, ub + 1, 2):
+        if gmpy2.is_prime(n, 25):
+            pix += 1
+        else:
+            # A multiple of 3 is no strong pseudoprime to base 3.
+            v = (gmpy2.is_fermat_prp(n, 2), n % 3 != 0 and gmpy2.is_strong_prp(n, 3),
+                 gmpy2.is_euler_prp(n, 2))
+            t = [a + int(b) for a, b in zip(t, v)]
+    return pix, t
+
+
+def print_battery():
+    for lb, ub in BATTERY_PARTS:
+        print("part", lb, ub, "pix %d tallies %s" % battery_counts(lb, ub))
+        for base in (2, 10):
+            x = 1
+            while x <= ub:
+                if x > lb:
+                    # Counts over [lb, x]; at x = 1 the interval holds no prime.
+                    print("  %s x=%d pix %d tallies %s" % ((
+                        "binade" if base == 2 else "decade", x) + battery_counts(lb, x)))
+                x *= base
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--battery"]:
+        print_battery()
+        sys.exit()
     if sys.argv[1:] == ["--check"]:
         check_published()
         sys.exit()
