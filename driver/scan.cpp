@@ -28,6 +28,7 @@
 // waits (and between candidates when it tests a chunk itself) and then stops
 // the workers before the process ends.
 #include "driver/driver.h"
+#include "driver/fast.h"
 
 #include "sieve.h"
 #include "util.h"
@@ -212,6 +213,7 @@ struct Work {
 void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
+  if (pfnBeginWindow) pfnBeginWindow(c->mpzFirst, c->ulCount);
   mpz_set(w->mpzN, c->mpzFirst);
   for (uint32_t j = 0; j < c->ulCount; ++j) {
     // Stopped, or a smaller counterexample makes this chunk's results moot.

@@ -155,24 +155,46 @@ const SmallFactors& smallFactorsOf(const mpz_t mpzN) {
   return s_cache.factors;
 }
 
+int iWiderGroups(mp_size_t n, const ScreenGroup** ppGroups, const ScreenPrime** ppPrimes) {
+  const uint32_t ulBound = ulWiderBound(n);
+  if (!ulBound) return 0;
+  const WiderTable& t = widerTable();
+  // The groups whose primes lie below the bound (a group is kept whole).
+  const auto it = std::lower_bound(
+      t.vecGroups.begin(), t.vecGroups.end(), ulBound,
+      [&t](const ScreenGroup& g, uint32_t ulB) {
+        return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB;
+      });
+  *ppGroups = t.vecGroups.data();
+  *ppPrimes = t.vecPrimes.data();
+  return static_cast<int>(it - t.vecGroups.begin());
+}
+
+void vPrimeFactorCache(const mpz_t mpzN, const uint16_t* pulSmall, int nSmall,
+                       const uint32_t* pulWider, int nWider) {
+  const mp_limb_t* pN = mpz_limbs_read(mpzN);
+  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
+  if (s_cache.vecLimbKey.size() < static_cast<size_t>(n))
+    s_cache.vecLimbKey.resize(static_cast<size_t>(n));
+  for (mp_size_t i = 0; i < n; ++i) s_cache.vecLimbKey[static_cast<size_t>(i)] = pN[i];
+  s_cache.nKey = n;
+  s_cache.factors.nCount = nSmall;
+  for (int i = 0; i < nSmall; ++i) s_cache.factors.aulPrime[i] = pulSmall[i];
+  s_cache.bWider = nWider >= 0;
+  s_cache.vecUlWider.assign(pulWider, pulWider + (nWider > 0 ? nWider : 0));
+}
+
 const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount) {
   smallFactorsOf(mpzN);  // makes the cache hold N
   if (!s_cache.bWider) {
     s_cache.vecUlWider.clear();
     const mp_size_t n = s_cache.nKey;
-    const uint32_t ulBound = ulWiderBound(n);
-    if (ulBound) {
-      const WiderTable& t = widerTable();
-      // The groups whose primes lie below the bound (a group is kept whole).
-      const auto it = std::lower_bound(
-          t.vecGroups.begin(), t.vecGroups.end(), ulBound,
-          [&t](const ScreenGroup& g, uint32_t ulB) {
-            return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB;
-          });
-      const int g1 = static_cast<int>(it - t.vecGroups.begin());
-      vFoldGroups(mpz_limbs_read(mpzN), n, t.vecGroups.data(), t.vecPrimes.data(), 0, g1,
+    const ScreenGroup* pGroups = nullptr;
+    const ScreenPrime* pPrimes = nullptr;
+    const int g1 = iWiderGroups(n, &pGroups, &pPrimes);
+    if (g1)
+      vFoldGroups(mpz_limbs_read(mpzN), n, pGroups, pPrimes, 0, g1,
                   [](uint32_t p) { s_cache.vecUlWider.push_back(p); });
-    }
     s_cache.bWider = true;
   }
   *pnCount = static_cast<int>(s_cache.vecUlWider.size());

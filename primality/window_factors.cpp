@@ -1,0 +1,98 @@
+// primality/window_factors.cpp - the window sieve (window_factors.h).
+//
+// For a prime p and the window's first candidate F, the candidate F + 2j is
+// a multiple of p exactly when j = -F / 2 (mod p), so p's multiples in the
+// window are j0, j0 + p, ...: F mod p is the one division per prime, taken
+// from F modulo the product of its group.  The primes are met in increasing
+// order, so each candidate's list comes out increasing, as the cache holds
+// it.  The lists are stored as one array with an offset per candidate.
+#include "primality/window_factors.h"
+
+#include <vector>
+
+#include "primality/small_factors.h"
+
+namespace quorvel {
+namespace {
+
+struct Window {
+  mpz_t mpzNext;                  // the next candidate to load
+  uint32_t ulCount = 0;
+  uint32_t ulAt = 0;              // candidates loaded so far
+  bool bWider = false;            // the wider factors were sieved
+  std::vector<uint32_t> vecStart; // candidate j's factors: [start j, start j+1)
+  std::vector<uint32_t> vecFactors;
+  std::vector<uint32_t> vecPrimes;  // the primes sieved, and each one's j0
+  std::vector<uint32_t> vecJ0;
+  std::vector<uint16_t> vecSmall;
+  Window() { mpz_init(mpzNext); }
+  ~Window() { mpz_clear(mpzNext); }
+};
+
+thread_local Window s_window;
+
+void vAddGroups(const mp_limb_t* pF, mp_size_t n, const ScreenGroup* pGroups,
+                const ScreenPrime* pPrimes, int iGroups, Window* w) {
+  for (int g = 0; g < iGroups; ++g) {
+    const ScreenGroup& group = pGroups[g];
+    const uint64_t ullR = ullModLimb(pF, n, group.ullProduct);
+    for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
+      const uint64_t p = pPrimes[i].ulP;
+      const uint64_t r = ullR % p;
+      w->vecPrimes.push_back(static_cast<uint32_t>(p));
+      w->vecJ0.push_back(static_cast<uint32_t>((p - r) % p * ((p + 1) / 2) % p));
+    }
+  }
+}
+
+}  // namespace
+
+void vSieveWindow(const mpz_t mpzFirst, uint32_t ulCount) {
+  Window* w = &s_window;
+  w->ulCount = ulCount;
+  w->ulAt = 0;
+  mpz_set(w->mpzNext, mpzFirst);
+  w->vecPrimes.clear();
+  w->vecJ0.clear();
+  const mp_limb_t* pF = mpz_limbs_read(mpzFirst);
+  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzFirst));
+  vAddGroups(pF, n, kScreenTable.aGroups, kScreenTable.aPrimes, kScreenTable.iGroups, w);
+  // The last candidate's width: the wider primes depend on it.
+  mpz_add_ui(w->mpzNext, mpzFirst, 2 * static_cast<unsigned long>(ulCount ? ulCount - 1 : 0));
+  w->bWider = static_cast<mp_size_t>(mpz_size(w->mpzNext)) == n;
+  mpz_set(w->mpzNext, mpzFirst);
+  if (w->bWider) {
+    const ScreenGroup* pGroups = nullptr;
+    const ScreenPrime* pPrimes = nullptr;
+    const int g1 = iWiderGroups(n, &pGroups, &pPrimes);
+    vAddGroups(pF, n, pGroups, pPrimes, g1, w);
+  }
+  // Two passes: the count of each candidate's factors, then the factors.
+  w->vecStart.assign(static_cast<size_t>(ulCount) + 1, 0);
+  const size_t nPrimes = w->vecPrimes.size();
+  for (size_t k = 0; k < nPrimes; ++k)
+    for (uint32_t j = w->vecJ0[k]; j < ulCount; j += w->vecPrimes[k]) ++w->vecStart[j + 1];
+  for (uint32_t j = 0; j < ulCount; ++j) w->vecStart[j + 1] += w->vecStart[j];
+  w->vecFactors.resize(w->vecStart[ulCount]);
+  std::vector<uint32_t>& vecFill = w->vecJ0;  // reused: j0 is read before it is moved
+  std::vector<uint32_t> vecAt(w->vecStart.begin(), w->vecStart.end() - 1);
+  for (size_t k = 0; k < nPrimes; ++k)
+    for (uint32_t j = vecFill[k]; j < ulCount; j += w->vecPrimes[k])
+      w->vecFactors[vecAt[j]++] = w->vecPrimes[k];
+}
+
+int iLoadWindowFactors(const mpz_t mpzN) {
+  Window* w = &s_window;
+  if (w->ulAt >= w->ulCount || mpz_cmp(mpzN, w->mpzNext) != 0) return 0;
+  const uint32_t* p = w->vecFactors.data() + w->vecStart[w->ulAt];
+  const uint32_t* pEnd = w->vecFactors.data() + w->vecStart[w->ulAt + 1];
+  w->vecSmall.clear();
+  while (p < pEnd && *p < kScreenBound) w->vecSmall.push_back(static_cast<uint16_t>(*p++));
+  vPrimeFactorCache(mpzN, w->vecSmall.data(), static_cast<int>(w->vecSmall.size()), p,
+                    w->bWider ? static_cast<int>(pEnd - p) : -1);
+  ++w->ulAt;
+  mpz_add_ui(w->mpzNext, w->mpzNext, 2);
+  return 1;
+}
+
+}  // namespace quorvel
