@@ -205,7 +205,36 @@ namespace {
 
 // b^(N-1) mod p != 1 for the prime p < 2^32 dividing N, p < N.  As
 // b^(p-1) = 1 (mod p), the exponent N - 1 counts modulo p - 1.
+// The multiplicative order of 2 modulo each odd prime p < 2^16, indexed by
+// p / 2 (0 for the odd numbers that are not prime): 2^(N-1) = 1 (mod p)
+// exactly when the order divides N - 1, one remainder instead of a power.
+const std::vector<uint16_t>& vecOrderOfTwo() {
+  static const std::vector<uint16_t> vec = [] {
+    std::vector<uint16_t> v(32768, 0);
+    std::vector<bool> vbComposite(65536, false);
+    for (uint32_t i = 3; i < 256; i += 2)
+      if (!vbComposite[i])
+        for (uint32_t j = i * i; j < 65536; j += 2 * i) vbComposite[j] = true;
+    for (uint64_t p = 3; p < 65536; p += 2) {
+      if (vbComposite[p]) continue;
+      uint64_t ullOrder = p - 1, m = p - 1;
+      for (uint64_t q = 2; m > 1; ++q) {
+        if (m % q) continue;
+        while (m % q == 0) m /= q;
+        while (ullOrder % q == 0 && ullPowModSmall(2, ullOrder / q, p) == 1) ullOrder /= q;
+      }
+      v[p / 2] = static_cast<uint16_t>(ullOrder);
+    }
+    return v;
+  }();
+  return vec;
+}
+
 bool bPowerFailsModPrime(const mpz_t mpzN, uint64_t ullBase, uint64_t p) {
+  if (ullBase == 2 && p < 65536) {
+    const uint64_t ullOrder = vecOrderOfTwo()[p / 2];
+    return (ullModLimb(mpzN, ullOrder) + ullOrder - 1) % ullOrder != 0;
+  }
   const uint64_t b = ullBase % p;
   if (b == 0) return false;
   const uint64_t e = (ullModLimb(mpzN, p - 1) + p - 2) % (p - 1);
