@@ -12,13 +12,18 @@
 //              size class), the fused verdicts, and the reference verdict
 //              (below 2^64 exact primality, iIsPrimeOdd64; above, the
 //              reference test).
-// The table after Google Benchmark's report gives default / reference and
-// fast / reference.  scripts/bench-survey.sh runs it three times and gives
-// the medians and ranges.
+// The three ways run over the same window in 7 alternating rounds (the
+// machine's load then falls on all three alike); each round gives the two
+// ratios, and the table after Google Benchmark's report gives each row's
+// median of the rounds.  scripts/bench-survey.sh runs the program three
+// times and gives the medians and ranges of the runs.
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -30,10 +35,6 @@
 namespace {
 
 enum class Way { kReference, kDefault, kFast };
-
-const char* szWay(Way e) {
-  return e == Way::kReference ? "reference" : e == Way::kDefault ? "default" : "fast";
-}
 
 int iDefaultStep(const mpz_t n, mpz_t r) {
   int iSum = mpz_probab_prime_p(n, 13) > 0;
@@ -61,74 +62,107 @@ uint32_t ulChunk(const mpz_t n) {
   return nDigits < 50 ? 512 : nDigits < 200 ? 32 : nDigits < 500 ? 4 : 1;
 }
 
-void vRegister(const std::string& strLabel, const std::string& strStart, int iWindow) {
-  for (Way e : {Way::kReference, Way::kDefault, Way::kFast}) {
-    const std::string strName = strLabel + "/" + szWay(e);
-    benchmark::RegisterBenchmark(strName.c_str(), [strStart, e](benchmark::State& st) {
-      mpz_t n, r;
-      mpz_init_set_str(n, strStart.c_str(), 0);
-      mpz_setbit(n, 0);
-      mpz_init(r);
-      const uint32_t ulWindow = ulChunk(n);
-      uint32_t ulLeft = 0;
-      for (auto _ : st) {
-        int iSum;
-        if (e == Way::kReference) {
-          iSum = mpz_probab_prime_p(n, 13) > 0;
-        } else if (e == Way::kDefault) {
-          iSum = iDefaultStep(n, r);
-        } else {
-          if (ulLeft == 0) {
-            quorvel::vSieveWindow(n, ulWindow);
-            ulLeft = ulWindow;
-          }
-          --ulLeft;
-          iSum = iFastStep(n, r);
-        }
-        benchmark::DoNotOptimize(iSum);
-        mpz_add_ui(n, n, 2);
+// The three ways over the window, in alternating rounds, so that the
+// machine's load falls on all three alike: each round's ratios, and their
+// median and range, are kept for the table.
+struct Ratios {
+  std::vector<double> vecDefault, vecFast;
+  double lfReferenceUs = 0;
+};
+std::map<std::string, Ratios> g_mRatios;
+
+double lfTimeWindow(Way e, const std::string& strStart, int iWindow) {
+  mpz_t n, r;
+  mpz_init_set_str(n, strStart.c_str(), 0);
+  mpz_setbit(n, 0);
+  mpz_init(r);
+  const uint32_t ulWindow = ulChunk(n);
+  uint32_t ulLeft = 0;
+  int iSum = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < iWindow; ++i) {
+    if (e == Way::kReference) {
+      iSum += mpz_probab_prime_p(n, 13) > 0;
+    } else if (e == Way::kDefault) {
+      iSum += iDefaultStep(n, r);
+    } else {
+      if (ulLeft == 0) {
+        quorvel::vSieveWindow(n, ulWindow);
+        ulLeft = ulWindow;
       }
-      mpz_clear(n);
-      mpz_clear(r);
-    })->Unit(benchmark::kMicrosecond)->Iterations(iWindow);
+      --ulLeft;
+      iSum += iFastStep(n, r);
+    }
+    mpz_add_ui(n, n, 2);
   }
+  const double lf = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+  benchmark::DoNotOptimize(iSum);
+  mpz_clear(n);
+  mpz_clear(r);
+  return lf;
 }
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> mTimes;
-  void ReportRuns(const std::vector<Run>& vRuns) override {
-    for (const Run& r : vRuns)
-      if (!r.error_occurred) mTimes[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(vRuns);
-  }
-};
+double lfMedian(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t k = v.size();
+  return k % 2 ? v[k / 2] : (v[k / 2 - 1] + v[k / 2]) / 2;
+}
+
+constexpr int kRounds = 7;
+
+void vRegister(const std::string& strLabel, const std::string& strStart, int iWindow) {
+  const std::string strName = "survey/" + strLabel;
+  benchmark::RegisterBenchmark(strName.c_str(), [strLabel, strStart, iWindow](benchmark::State& st) {
+    for (auto _ : st) {
+      Ratios& r = g_mRatios[strLabel];
+      std::vector<double> vecRef;
+      for (int k = 0; k < kRounds; ++k) {
+        const double lfRef = lfTimeWindow(Way::kReference, strStart, iWindow);
+        const double lfDefault = lfTimeWindow(Way::kDefault, strStart, iWindow);
+        const double lfFast = lfTimeWindow(Way::kFast, strStart, iWindow);
+        vecRef.push_back(lfRef / iWindow);
+        r.vecDefault.push_back(lfDefault / lfRef);
+        r.vecFast.push_back(lfFast / lfRef);
+      }
+      r.lfReferenceUs = lfMedian(vecRef);
+      st.counters["default/ref"] = lfMedian(r.vecDefault);
+      st.counters["fast/ref"] = lfMedian(r.vecFast);
+    }
+  })->Unit(benchmark::kMillisecond)->Iterations(1);
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  iIsPrime32(3);  // builds the small-prime table before any timing
+int main(int argc, char** argv) {  benchmark::Initialize(&argc, argv);
+  {
+    // Builds the small-prime table and the screens' tables before any timing.
+    mpz_t n;
+    mpz_init_set_str(n, "340282366920938463463374607431768211581", 10);  // 2^128 + 125, a multiple of 3
+    iIsPrime32(3);
+    iMillerRabin(n, 2);
+    iLucasSelfridge(n);
+    iExtraStrongLucas(n, 3);
+    mpz_clear(n);
+  }
   const struct {
     const char* szLabel;
     std::string strStart;
     int iWindow;
-  } aRows[] = {{"1e9", "1" + std::string(9, '0'), 100000},
-               {"1e20", "1" + std::string(20, '0'), 20000},
-               {"2^256", "0x1" + std::string(64, '0'), 4000},
-               {"1e300", "1" + std::string(300, '0'), 1000},
-               {"2^2048", "0x1" + std::string(512, '0'), 300}};
+  } aRows[] = {{"1e9", "1" + std::string(9, '0'), 20000},
+               {"1e20", "1" + std::string(20, '0'), 5000},
+               {"2^256", "0x1" + std::string(64, '0'), 1000},
+               {"1e300", "1" + std::string(300, '0'), 300},
+               {"2^2048", "0x1" + std::string(512, '0'), 100}};
   for (const auto& row : aRows) vRegister(row.szLabel, row.strStart, row.iWindow);
-  Collector rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  std::printf("\n| from | window | reference (us) | default / reference | fast / reference |\n");
-  std::printf("|---|---:|---:|---:|---:|\n");
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\n| from | window | rounds | reference (us) | default / reference | fast / reference |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|\n");
   for (const auto& row : aRows) {
-    const std::string s = row.szLabel;
-    const double lfRef = rep.mTimes[s + "/reference"];
-    if (lfRef <= 0) continue;
-    std::printf("| %s | %d | %.3f | %.2f | %.2f |\n", row.szLabel, row.iWindow, lfRef,
-                rep.mTimes[s + "/default"] / lfRef, rep.mTimes[s + "/fast"] / lfRef);
+    const auto it = g_mRatios.find(row.szLabel);
+    if (it == g_mRatios.end()) continue;
+    const Ratios& r = it->second;
+    std::printf("| %s | %d | %d | %.3f | %.2f | %.2f |\n", row.szLabel, row.iWindow, kRounds,
+                r.lfReferenceUs, lfMedian(r.vecDefault), lfMedian(r.vecFast));
   }
   benchmark::Shutdown();
   return 0;

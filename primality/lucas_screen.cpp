@@ -75,6 +75,7 @@ uint64_t ullRank(int64_t llP, int64_t llQ, uint64_t p) {
   uint64_t ullOmega = ullLegendre == 1 ? p - 1 : p + 1;
   uint64_t m = ullOmega;
   for (uint64_t q = 2; m > 1; ++q) {
+    if (q * q > m) q = m;  // the last prime of m
     if (m % q) continue;
     while (m % q == 0) m /= q;
     while (ullOmega % q == 0) {

@@ -218,7 +218,9 @@ const std::vector<uint16_t>& vecOrderOfTwo() {
     for (uint64_t p = 3; p < 65536; p += 2) {
       if (vbComposite[p]) continue;
       uint64_t ullOrder = p - 1, m = p - 1;
+      // Each prime q of p - 1 (the last one, above sqrt(m), left in m).
       for (uint64_t q = 2; m > 1; ++q) {
+        if (q * q > m) q = m;
         if (m % q) continue;
         while (m % q == 0) m /= q;
         while (ullOrder % q == 0 && ullPowModSmall(2, ullOrder / q, p) == 1) ullOrder /= q;
