@@ -3,12 +3,15 @@
 // modulo p (every odd prime p < 1000, every parameter the table holds, odd N
 // of 1 to 32 limbs with few and with many trailing zero bits in the index),
 // and the power screen to the base 2 by the order of 2 modulo p against
-// 2^(N-1) mod p over N = p q with one factor p below 2^16.
+// 2^(N-1) mod p over N = p q with one factor p below 2^16; and the
+// Selfridge search's gcd and Jacobi symbol from one remainder against GMP's
+// mpz_gcd_ui and mpz_si_kronecker.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "primality/lucas_screen.h"
+#include "primality/selfridge.h"
 #include "primality/small_factors.h"
 #include "tests/test_mpz.h"
 
@@ -112,6 +115,34 @@ TEST(PrimalityRankScreens, PowerScreenByTheOrderOfTwo) {
   }
   EXPECT_GT(nRejected, 100);
   EXPECT_GT(nKept, 150);
+}
+
+TEST(PrimalityRankScreens, GcdAndJacobiAgainstGmp) {
+  SeededRandom rand(ulTestSeed(2911));
+  Z n;
+  long nMinusOne = 0, nZero = 0;
+  for (int i = 0; i < 4000; ++i) {
+    mpz_urandomb(n.z, rand.rs, 2 + static_cast<unsigned>(i % 40) * 53);
+    if (i % 7 == 0) mpz_mul_ui(n.z, n.z, 5 + 2 * static_cast<unsigned long>(i % 30));
+    mpz_setbit(n.z, 0);
+    for (int64_t llAbsD = 3; llAbsD < 200; llAbsD += 2)
+      for (int64_t llD : {llAbsD, -llAbsD}) {
+        uint64_t ullG;
+        const int iJ = iGcdAndJacobi(n.z, llD, &ullG);
+        ASSERT_EQ(ullG, mpz_gcd_ui(nullptr, n.z, static_cast<unsigned long>(llAbsD))) << n.str();
+        ASSERT_EQ(iJ, mpz_si_kronecker(static_cast<long>(llD), n.z)) << n.str() << " D=" << llD;
+        nMinusOne += iJ == -1;
+        nZero += iJ == 0;
+      }
+  }
+  EXPECT_GT(nMinusOne, 100000);
+  EXPECT_GT(nZero, 10000);
+  // A wide |D| too.
+  mpz_set_str(n.z, "1000000000000000000000000000057", 10);
+  for (int64_t llD : {int64_t{2147483647}, int64_t{-2147483645}, int64_t{4611686018427387903}}) {
+    uint64_t ullG;
+    EXPECT_EQ(iGcdAndJacobi(n.z, llD, &ullG), mpz_si_kronecker(static_cast<long>(llD), n.z));
+  }
 }
 
 }  // namespace
