@@ -8,8 +8,8 @@
 //   default    the reference and the seven verdicts, each by its own call,
 //              as driver/battery.cpp forms them;
 //   fast       what driver/fused_battery.cpp does: the window sieve per
-//              chunk of the survey's size (512, 32, 4 or 1 candidates by the
-//              size class), the fused verdicts, and the reference verdict
+//              chunk of the fused battery's size (512, 128, 32 or 16
+//              candidates by the size class), the fused verdicts, and the reference verdict
 //              (below 2^64 exact primality, iIsPrimeOdd64; above, the
 //              reference test).
 // The three ways run over the same window in 7 alternating rounds (the
@@ -56,10 +56,11 @@ int iFastStep(const mpz_t n, mpz_t r) {
   return iSum + f.iFermat2 + f.iMR2 + f.iLS + f.iSLS + f.iXSL3 + f.iBPSW + f.iSBPSW;
 }
 
-// The survey's chunk by the decimal width of N (driver/scan.cpp).
+// The fused battery's chunk by the decimal width of N (kFastChunkBySize,
+// driver/fast.h).
 uint32_t ulChunk(const mpz_t n) {
   const size_t nDigits = mpz_sizeinbase(n, 10);
-  return nDigits < 50 ? 512 : nDigits < 200 ? 32 : nDigits < 500 ? 4 : 1;
+  return nDigits < 50 ? 512 : nDigits < 200 ? 128 : nDigits < 500 ? 32 : 16;
 }
 
 // The three ways over the window, in alternating rounds, so that the

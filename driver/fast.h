@@ -23,6 +23,11 @@ namespace quorvel {
 using BeginWindowFn = void (*)(const mpz_t mpzFirst, uint32_t ulCount);
 extern BeginWindowFn pfnBeginWindow;
 
+// Candidates per chunk with the fused battery, by the size class of UB:
+// longer windows than the default's at the larger sizes, so that the
+// window sieve's one residue per prime serves more candidates.
+constexpr uint32_t kFastChunkBySize[kSizeClasses] = {512, 128, 32, 16};
+
 // The fused battery's verdicts for odd N >= 3: those of vFormVerdicts.
 void vFormVerdictsFast(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat);
 

@@ -139,7 +139,7 @@ struct Shared {
 // A short interval is cut finer, so that every worker gets some chunks.
 uint32_t ulChunkSize(const Interval* pI, int iWorkers) {
   static const uint32_t kChunkBySize[kSizeClasses] = {512, 32, 4, 1};
-  uint32_t ulChunk = kChunkBySize[iSizeClass(pI->mpzUB)];
+  uint32_t ulChunk = (pfnBeginWindow ? kFastChunkBySize : kChunkBySize)[iSizeClass(pI->mpzUB)];
   if (mpz_cmp(pI->mpzFirst, pI->mpzUB) <= 0) {
     mpz_t mpzPerWorker;
     mpz_init(mpzPerWorker);

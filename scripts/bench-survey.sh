@@ -2,8 +2,8 @@
 # scripts/bench-survey.sh [BENCH_SURVEY] [RUNS] - the survey step on one
 # core, default and --fast, as multiples of the reference test alone on the
 # same candidates: build/bench/bench_survey run RUNS times (default 3), each
-# run's ratios taken within that run, then the median and the range of the
-# runs for each row, as the README's table shows them.
+# run's ratio the median of its alternating rounds, then the median and the
+# range of the runs for each row, as the README's table shows them.
 set -eu
 BIN=${1:-build/bench/bench_survey}
 RUNS=${2:-3}
@@ -19,7 +19,7 @@ echo "|---|---:|---:|---:|"
 for row in 1e9 1e20 2^256 1e300 2^2048; do
   awk -F'|' -v row="$row" '
     { gsub(/ /, "", $2) }
-    $2 == row { n++; d[n] = $5 + 0; f[n] = $6 + 0; q[n] = ($5 + 0) / ($6 + 0) }
+    $2 == row { n++; d[n] = $6 + 0; f[n] = $7 + 0; q[n] = ($6 + 0) / ($7 + 0) }
     function median(a, n,   i, j, t) {
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
