@@ -74,10 +74,9 @@ void vSieveWindow(const mpz_t mpzFirst, uint32_t ulCount) {
     for (uint32_t j = w->vecJ0[k]; j < ulCount; j += w->vecPrimes[k]) ++w->vecStart[j + 1];
   for (uint32_t j = 0; j < ulCount; ++j) w->vecStart[j + 1] += w->vecStart[j];
   w->vecFactors.resize(w->vecStart[ulCount]);
-  std::vector<uint32_t>& vecFill = w->vecJ0;  // reused: j0 is read before it is moved
   std::vector<uint32_t> vecAt(w->vecStart.begin(), w->vecStart.end() - 1);
   for (size_t k = 0; k < nPrimes; ++k)
-    for (uint32_t j = vecFill[k]; j < ulCount; j += w->vecPrimes[k])
+    for (uint32_t j = w->vecJ0[k]; j < ulCount; j += w->vecPrimes[k])
       w->vecFactors[vecAt[j]++] = w->vecPrimes[k];
 }
 

@@ -63,8 +63,9 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
       EXPECT_EQ(std::vector<uint32_t>(p, p + nWider), vecWider) << n.str();
       EXPECT_EQ(vecFused(n.z, scratch.z), vecWant) << n.str();
       for (int v : vecWant) nPassing += v;
-      if (mpz_size(n.z) == 1 && mpz_cmp_ui(n.z, 3) >= 0)
+      if (mpz_size(n.z) == 1 && mpz_cmp_ui(n.z, 3) >= 0) {
         EXPECT_EQ(iIsPrimeOdd64(n.z), mpz_probab_prime_p(n.z, 13) > 0) << n.str();
+      }
     }
   }
   return nPassing;
