@@ -156,7 +156,11 @@ const SmallFactors& smallFactorsOf(const mpz_t mpzN) {
 }
 
 int iWiderGroups(mp_size_t n, const ScreenGroup** ppGroups, const ScreenPrime** ppPrimes) {
-  const uint32_t ulBound = ulWiderBound(n);
+  return iWiderGroupsBelow(ulWiderBound(n), ppGroups, ppPrimes);
+}
+
+int iWiderGroupsBelow(uint32_t ulBound, const ScreenGroup** ppGroups,
+                      const ScreenPrime** ppPrimes) {
   if (!ulBound) return 0;
   const WiderTable& t = widerTable();
   // The groups whose primes lie below the bound (a group is kept whole).

@@ -119,12 +119,18 @@ const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount);
 // The groups of wider primes searched for N of n limbs: returns their
 // number g1 (0: none) and sets the tables, whose groups [0, g1) hold them.
 int iWiderGroups(mp_size_t n, const ScreenGroup** ppGroups, const ScreenPrime** ppPrimes);
+// The same for a bound of the caller's (at most 65536, all of them).
+int iWiderGroupsBelow(uint32_t ulBound, const ScreenGroup** ppGroups,
+                      const ScreenPrime** ppPrimes);
 
 // Makes the thread's cache hold N with these factors, found elsewhere (the
 // window sieve of window_factors.h): the odd primes below 1000 that divide
-// N and, when nWider >= 0, its wider factors; nWider < 0 leaves those to be
-// found when a screen asks.  The caller vouches that they are exactly what
-// smallFactorsOf and pulWiderFactorsOf would find.
+// N and, when nWider >= 0, wider prime factors of N below 2^16 in
+// increasing order; nWider < 0 leaves those to be found when a screen asks.
+// The caller vouches that the first are exactly what smallFactorsOf would
+// find (the trial division reads them) and the second at least what
+// pulWiderFactorsOf would: every screen is sound with any prime factor, so
+// more of them only settle more verdicts early, at the same values.
 void vPrimeFactorCache(const mpz_t mpzN, const uint16_t* pulSmall, int nSmall,
                        const uint32_t* pulWider, int nWider);
 

@@ -38,9 +38,11 @@ void vAddGroups(const mp_limb_t* pF, mp_size_t n, const ScreenGroup* pGroups,
     const uint64_t ullR = ullModLimb(pF, n, group.ullProduct);
     for (int i = group.iFirst; i < group.iFirst + group.iCount; ++i) {
       const uint64_t p = pPrimes[i].ulP;
+      // j0 = -F/2 (mod p): x = -F mod p, halved as x/2 or (x + p)/2.
       const uint64_t r = ullR % p;
+      const uint64_t x = r ? p - r : 0;
       w->vecPrimes.push_back(static_cast<uint32_t>(p));
-      w->vecJ0.push_back(static_cast<uint32_t>((p - r) % p * ((p + 1) / 2) % p));
+      w->vecJ0.push_back(static_cast<uint32_t>(x & 1 ? (x + p) / 2 : x / 2));
     }
   }
 }
@@ -64,7 +66,10 @@ void vSieveWindow(const mpz_t mpzFirst, uint32_t ulCount) {
   if (w->bWider) {
     const ScreenGroup* pGroups = nullptr;
     const ScreenPrime* pPrimes = nullptr;
-    const int g1 = iWiderGroups(n, &pGroups, &pPrimes);
+    // Every wider prime below 2^16 from two limbs on: the window pays one
+    // residue per group for all its candidates, so the bound that suits the
+    // folds of single candidates (small_factors.cpp) is too low here.
+    const int g1 = iWiderGroupsBelow(n >= 2 ? 65536 : 0, &pGroups, &pPrimes);
     vAddGroups(pF, n, pGroups, pPrimes, g1, w);
   }
   // Two passes: the count of each candidate's factors, then the factors.

@@ -3,10 +3,12 @@
 // (driver/fused_battery.cpp): one residue per group of primes and window
 // instead of the folds of small_factors.h for every candidate.
 //
-// The factors are exactly those smallFactorsOf and pulWiderFactorsOf find
-// (the same primes: the odd primes below 1000 and the wider groups for N's
-// width), so every screen that reads them from the cache decides as it
-// would have: the sieve only changes who finds them.
+// The factors below 1000 are exactly those smallFactorsOf finds; the wider
+// ones are every prime factor below 2^16 from two limbs on (more than the
+// folds look for at two to eight limbs).  Every screen is sound with any
+// prime factor of N, so each verdict is the one the screens and ladders
+// would have given: the sieve only finds the factors once per window, and
+// more of them.
 #ifndef QUORVEL_PRIMALITY_WINDOW_FACTORS_H
 #define QUORVEL_PRIMALITY_WINDOW_FACTORS_H
 
@@ -19,7 +21,7 @@ namespace quorvel {
 // Sieves the thread's window: the ulCount odd integers mpzFirst,
 // mpzFirst + 2, ... (mpzFirst odd and at least 3).  The wider factors are
 // sieved too when the first and the last candidate have the same number of
-// limbs, which decides which wider primes the screens use.
+// limbs (two or more).
 void vSieveWindow(const mpz_t mpzFirst, uint32_t ulCount);
 
 // When N is the next candidate of the thread's window, loads its factors

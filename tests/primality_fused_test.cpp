@@ -1,14 +1,15 @@
 // The fused battery against the seven calls it stands in for: every verdict
 // identical on every odd N below 10^6 and on windows around 2^32, 2^64 and
 // 2^128, at 10^20, at 256 to 2048 bits and around Arnault's 397-digit strong
-// pseudoprime (tests/data/arnault_397.py); the window sieve's factors the
-// same as the folds'; the exact 64-bit primality against GMP's test, which
+// pseudoprime (tests/data/arnault_397.py); the window sieve's factors those
+// of the folds (below 1000) or all below 2^16 (the wider ones); the exact 64-bit primality against GMP's test, which
 // is exact there; and, with the screens off (fused_seam.h), planted
 // composites whose verdicts the shared chain and ladder must tell apart: a
 // Fermat pseudoprime that is not a strong one, a Lucas pseudoprime that is
 // not a strong one, squares, and the pseudoprimes of every test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ std::vector<int> vecFused(const mpz_t n, mpz_t scratch) {
 
 // The odd candidates first, first + 2, ... (iCount of them) in windows of
 // ulWindow: the factors the window sieve loads must be those the folds find,
-// and the fused verdicts those of the seven calls.  Returns the number of
+// the wider ones every prime factor below 2^16, and the fused verdicts
+// those of the seven calls.  Returns the number of
 // candidates that passed some test, so that a window is seen to hold some.
 int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
   Z n, scratch;
@@ -59,8 +61,23 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
       EXPECT_EQ(std::vector<uint16_t>(loaded.aulPrime, loaded.aulPrime + loaded.nCount),
                 std::vector<uint16_t>(small.aulPrime, small.aulPrime + small.nCount))
           << n.str();
+      // The wider factors: from two limbs on every prime factor from 1009 to
+      // 2^16 (checked by trial on every 16th candidate), the folds' among
+      // them; for one limb none, as the folds find.
       p = pulWiderFactorsOf(n.z, &nWider);
-      EXPECT_EQ(std::vector<uint32_t>(p, p + nWider), vecWider) << n.str();
+      const std::vector<uint32_t> vecLoaded(p, p + nWider);
+      for (uint32_t ulP : vecLoaded) EXPECT_TRUE(mpz_divisible_ui_p(n.z, ulP)) << n.str();
+      for (uint32_t ulP : vecWider)
+        EXPECT_NE(std::find(vecLoaded.begin(), vecLoaded.end(), ulP), vecLoaded.end()) << n.str();
+      if (mpz_size(n.z) == 1) {
+        EXPECT_TRUE(vecLoaded.empty()) << n.str();
+      }
+      if (mpz_size(n.z) >= 2 && j % 16 == 0 && mpz_size(mpzFirst) == mpz_size(n.z)) {
+        std::vector<uint32_t> vecTrial;
+        for (uint32_t c = 1009; c < 65536; c += 2)
+          if (mpz_divisible_ui_p(n.z, c) && iIsPrime32(c)) vecTrial.push_back(c);
+        EXPECT_EQ(vecLoaded, vecTrial) << n.str();
+      }
       EXPECT_EQ(vecFused(n.z, scratch.z), vecWant) << n.str();
       for (int v : vecWant) nPassing += v;
       if (mpz_size(n.z) == 1 && mpz_cmp_ui(n.z, 3) >= 0) {
