@@ -31,6 +31,40 @@ struct Window {
 
 thread_local Window s_window;
 
+// From kDeepLimbs limbs on the window also sieves the primes from 65537 to
+// kDeepBound, in groups of three (products below 2^60).  A candidate that
+// far wide costs so much per exponentiation that the screens' settling one
+// more in five of the candidates without a factor below 2^16 (the share
+// without a factor below B falls as 1/ln B) pays for a residue per group of
+// a window of them; below that width it does not.
+constexpr mp_size_t kDeepLimbs = 24;
+constexpr uint32_t kDeepBound = 1u << 20;
+
+struct DeepTable {
+  std::vector<ScreenPrime> vecPrimes;
+  std::vector<ScreenGroup> vecGroups;
+};
+
+const DeepTable& deepTable() {
+  static const DeepTable t = [] {
+    DeepTable d;
+    std::vector<bool> vbComposite(kDeepBound, false);
+    for (uint32_t i = 3; i * i < kDeepBound; i += 2)
+      if (!vbComposite[i])
+        for (uint32_t j = i * i; j < kDeepBound; j += 2 * i) vbComposite[j] = true;
+    for (uint32_t c = 65537; c < kDeepBound; c += 2)
+      if (!vbComposite[c]) d.vecPrimes.push_back({c, 0, 0});
+    const int nPrimes = static_cast<int>(d.vecPrimes.size());
+    for (int i = 0; i < nPrimes; i += 3) {
+      ScreenGroup g{1, 0, i, nPrimes - i < 3 ? nPrimes - i : 3};
+      for (int k = i; k < i + g.iCount; ++k) g.ullProduct *= d.vecPrimes[static_cast<size_t>(k)].ulP;
+      d.vecGroups.push_back(g);
+    }
+    return d;
+  }();
+  return t;
+}
+
 void vAddGroups(const mp_limb_t* pF, mp_size_t n, const ScreenGroup* pGroups,
                 const ScreenPrime* pPrimes, int iGroups, Window* w) {
   for (int g = 0; g < iGroups; ++g) {
@@ -71,6 +105,11 @@ void vSieveWindow(const mpz_t mpzFirst, uint32_t ulCount) {
     // folds of single candidates (small_factors.cpp) is too low here.
     const int g1 = iWiderGroupsBelow(n >= 2 ? 65536 : 0, &pGroups, &pPrimes);
     vAddGroups(pF, n, pGroups, pPrimes, g1, w);
+    if (n >= kDeepLimbs) {
+      const DeepTable& d = deepTable();
+      vAddGroups(pF, n, d.vecGroups.data(), d.vecPrimes.data(),
+                 static_cast<int>(d.vecGroups.size()), w);
+    }
   }
   // Two passes: the count of each candidate's factors, then the factors.
   w->vecStart.assign(static_cast<size_t>(ulCount) + 1, 0);

@@ -62,7 +62,8 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
                 std::vector<uint16_t>(small.aulPrime, small.aulPrime + small.nCount))
           << n.str();
       // The wider factors: from two limbs on every prime factor from 1009 to
-      // 2^16 (checked by trial on every 16th candidate), the folds' among
+      // 2^16, to 2^20 from 24 limbs on (checked by trial on every 16th
+      // candidate), the folds' among
       // them; for one limb none, as the folds find.
       p = pulWiderFactorsOf(n.z, &nWider);
       const std::vector<uint32_t> vecLoaded(p, p + nWider);
@@ -73,8 +74,10 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
         EXPECT_TRUE(vecLoaded.empty()) << n.str();
       }
       if (mpz_size(n.z) >= 2 && j % 16 == 0 && mpz_size(mpzFirst) == mpz_size(n.z)) {
+        // (2^20 from 24 limbs on.)
+        const uint32_t ulTop = mpz_size(n.z) >= 24 ? 1u << 20 : 65536;
         std::vector<uint32_t> vecTrial;
-        for (uint32_t c = 1009; c < 65536; c += 2)
+        for (uint32_t c = 1009; c < ulTop; c += 2)
           if (mpz_divisible_ui_p(n.z, c) && iIsPrime32(c)) vecTrial.push_back(c);
         EXPECT_EQ(vecLoaded, vecTrial) << n.str();
       }
@@ -117,7 +120,7 @@ TEST(PrimalityFused, WindowsAtEachSize) {
   iCheckWindows(big.z, 40, 4);
   mpz_ui_pow_ui(big.z, 2, 2048);
   mpz_add_ui(big.z, big.z, 1);
-  iCheckWindows(big.z, 8, 1);
+  iCheckWindows(big.z, 32, 16);  // the deep primes too
   // Around Arnault's number, which passes the Fermat and strong tests.
   Z arnault(kArnault);
   mpz_sub_ui(big.z, arnault.z, 20);
