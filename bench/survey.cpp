@@ -8,10 +8,10 @@
 //   default    the reference and the seven verdicts, each by its own call,
 //              as driver/battery.cpp forms them;
 //   fast       what driver/fused_battery.cpp does: the window sieve per
-//              chunk of the fused battery's size (512, 128, 32 or 16
-//              candidates by the size class), the fused verdicts, and the reference verdict
-//              (below 2^64 exact primality, iIsPrimeOdd64; above, the
-//              reference test).
+//              chunk of the fused battery's size (512, 128, 128 or 16
+//              candidates by the size class), the fused verdicts, and the
+//              reference verdict (below 2^64 exact primality,
+//              iIsPrimeOdd64; above, the reference test).
 // The three ways run over the same window in 7 alternating rounds (the
 // machine's load then falls on all three alike); each round gives the two
 // ratios, and the table after Google Benchmark's report gives each row's
@@ -60,7 +60,7 @@ int iFastStep(const mpz_t n, mpz_t r) {
 // driver/fast.h).
 uint32_t ulChunk(const mpz_t n) {
   const size_t nDigits = mpz_sizeinbase(n, 10);
-  return nDigits < 50 ? 512 : nDigits < 200 ? 128 : nDigits < 500 ? 32 : 16;
+  return nDigits < 50 ? 512 : nDigits < 200 ? 128 : nDigits < 500 ? 128 : 16;
 }
 
 // The three ways over the window, in alternating rounds, so that the

@@ -37,7 +37,7 @@ thread_local Window s_window;
 // more in five of the candidates without a factor below 2^16 (the share
 // without a factor below B falls as 1/ln B) pays for a residue per group of
 // a window of them; below that width it does not.
-constexpr mp_size_t kDeepLimbs = 24;
+constexpr mp_size_t kDeepLimbs = 12;
 constexpr uint32_t kDeepBound = 1u << 20;
 
 struct DeepTable {

@@ -62,7 +62,7 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
                 std::vector<uint16_t>(small.aulPrime, small.aulPrime + small.nCount))
           << n.str();
       // The wider factors: from two limbs on every prime factor from 1009 to
-      // 2^16, to 2^20 from 24 limbs on (checked by trial on every 16th
+      // 2^16, to 2^20 from 12 limbs on (checked by trial on every 16th
       // candidate), the folds' among
       // them; for one limb none, as the folds find.
       p = pulWiderFactorsOf(n.z, &nWider);
@@ -74,8 +74,8 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
         EXPECT_TRUE(vecLoaded.empty()) << n.str();
       }
       if (mpz_size(n.z) >= 2 && j % 16 == 0 && mpz_size(mpzFirst) == mpz_size(n.z)) {
-        // (2^20 from 24 limbs on.)
-        const uint32_t ulTop = mpz_size(n.z) >= 24 ? 1u << 20 : 65536;
+        // (2^20 from 12 limbs on.)
+        const uint32_t ulTop = mpz_size(n.z) >= 12 ? 1u << 20 : 65536;
         std::vector<uint32_t> vecTrial;
         for (uint32_t c = 1009; c < ulTop; c += 2)
           if (mpz_divisible_ui_p(n.z, c) && iIsPrime32(c)) vecTrial.push_back(c);
