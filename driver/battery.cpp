@@ -11,6 +11,7 @@
 // none of the seven rejects a prime.)  Otherwise each test that let a
 // composite through has one more pseudoprime.
 #include "driver/driver.h"
+#include "driver/fast.h"
 
 #include "primality.h"
 #include "primality/fermat_api.h"
@@ -23,7 +24,7 @@ void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat) {
   // Miller-Rabin test again): the battery checks the tests as others call
   // them.
   int* aiPass = pVerdicts->aiPass;
-  pVerdicts->iReference = mpz_probab_prime_p(mpzN, 13) > 0;
+  pVerdicts->iReference = iReferenceVerdict(mpzN);  // mpz_probab_prime_p(N, 13) > 0 by default
   aiPass[kBPSW] = iBPSW(mpzN, 0);
   aiPass[kSBPSW] = iBPSW(mpzN, 1);
   aiPass[kFermat2] = iFermat2(mpzN, mpzFermat);  // 2^N mod N == 2
@@ -58,6 +59,7 @@ Judgement iJudgeVerdicts(const Verdicts* pVerdicts, Tallies* pTallies, const mpz
     vTallyVerdicts(pVerdicts, pTallies);
   else
     vReport(fp, iJudged == kJudgedReportA ? 'A' : 'B', pVerdicts, mpzN, mpzOffset, szArg1);
+  if (iJudged != kJudgedTallied) vReportReference(fp);
   return iJudged;
 }
 

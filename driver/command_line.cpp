@@ -60,6 +60,11 @@ const char kHelpText[] =
     "      --checkpoint-every=SECONDS\n"
     "                   how often the checkpoint is written (default 60; needs\n"
     "                   --checkpoint)\n"
+    "      --fast       the same results, with the work the tests share done once\n"
+    "      --reference=gmp|independent\n"
+    "                   the test that decides what is prime: GMP's test with 13\n"
+    "                   rounds (gmp, the default), or that and 13 strong tests\n"
+    "                   to random bases (independent)\n"
     "      --           end of the options: what follows is LB, UB|dN, UF\n"
     "\n"
     "Environment: COLUMNS (width of the progress line), QUORVEL_THREADS.\n"
@@ -153,6 +158,15 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       pOptions->bVersion = true;
     } else if (std::strcmp(szArg, "--quiet") == 0 || std::strcmp(szArg, "-q") == 0) {
       pOptions->bQuiet = true;
+    } else if (std::strcmp(szArg, "--fast") == 0) {
+      pOptions->bFast = true;
+    } else if ((szValue = szOptionValue(szArg, "--reference", &i, iArgs, aszArgs, &bMissing))) {
+      if (std::strcmp(szValue, "gmp") != 0 && std::strcmp(szValue, "independent") != 0) {
+        strMessage = "The option --reference takes gmp or independent, not " +
+                     strEchoed(szValue) + ".";
+        return 1;
+      }
+      pOptions->bIndependentReference = std::strcmp(szValue, "independent") == 0;
     } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing)) ||
                (szValue = szShortValue(szArg, 't', &i, iArgs, aszArgs, &bMissing))) {
       if (!bOnlyDigits(szValue)) {
@@ -199,6 +213,9 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
     }
   }
 
+  // The reference decides results; the default leaves the identity as it was.
+  if (pOptions->bIndependentReference)
+    pOptions->vecStrIdentity.push_back("--reference=independent");
   // Help and the version need no interval, so nothing of it is refused.
   if (pOptions->bHelp || pOptions->bVersion) return 0;
   if (bCheckpointEvery && pOptions->strCheckpoint.empty()) {

@@ -100,6 +100,8 @@ struct Options {
   std::string strJson;        // --json=FILE, "-" for standard output
   std::string strCheckpoint;  // --checkpoint=FILE
   double lfCheckpointEvery = 60;  // --checkpoint-every=SECONDS
+  bool bFast = false;  // --fast: the fused battery, the same results (driver/fast.h)
+  bool bIndependentReference = false;  // --reference=independent (else gmp)
   // The arguments that decide the run's results, each option in the form
   // --name=value: the positional ones as typed and --list, --json and
   // --checkpoint, in their order.  A checkpoint belongs to these; the list

@@ -9,6 +9,7 @@
 // SIGTERM arrives.  Every end of a survey writes one newline on standard
 // output last.
 #include "driver/driver.h"
+#include "driver/fast.h"
 
 #include "util.h"
 #include "util/fatal_api.h"
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
   quorvel::Scan scan = quorvel::scanFresh(&interval, options.vecStrTyped[0].c_str(), iWorkers,
                                           stdout, stderr, lfT0);
   scan.piSignal = &g_iSignal;
+  if (options.bFast) quorvel::vUseFastBattery();
+  if (options.bIndependentReference) quorvel::eReference = quorvel::kReferenceIndependent;
   scan.bQuiet = options.bQuiet;
 
   static quorvel::Outputs outputs;

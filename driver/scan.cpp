@@ -28,6 +28,7 @@
 // waits (and between candidates when it tests a chunk itself) and then stops
 // the workers before the process ends.
 #include "driver/driver.h"
+#include "driver/fast.h"
 
 #include "sieve.h"
 #include "util.h"
@@ -142,7 +143,7 @@ struct Shared {
 // A short interval is cut finer, so that every worker gets some chunks.
 uint32_t ulChunkSize(const Interval* pI, int iWorkers) {
   static const uint32_t kChunkBySize[kSizeClasses] = {512, 32, 4, 1};
-  uint32_t ulChunk = kChunkBySize[iSizeClass(pI->mpzUB)];
+  uint32_t ulChunk = (pfnBeginWindow ? kFastChunkBySize : kChunkBySize)[iSizeClass(pI->mpzUB)];
   if (mpz_cmp(pI->mpzFirst, pI->mpzUB) <= 0) {
     mpz_t mpzPerWorker;
     mpz_init(mpzPerWorker);
@@ -216,6 +217,7 @@ struct Work {
 void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
+  if (pfnBeginWindow) pfnBeginWindow(c->mpzFirst, c->ulCount);
   mpz_set(w->mpzN, c->mpzFirst);
   for (uint32_t j = 0; j < c->ulCount; ++j) {
     // Stopped, or a smaller counterexample makes this chunk's results moot.

@@ -17,6 +17,7 @@
 #include "primality/lucas_reference.h"
 #include "primality/lucas_screen.h"
 #include "primality/opening.h"
+#include "primality/selfridge.h"
 
 // P and D are passed to GMP as longs, which hold 64 bits here.
 static_assert(sizeof(long) == 8, "D = P*P - 4 needs a 64-bit long");
@@ -31,16 +32,17 @@ int iExtraStrongLucasBy(const mpz_t mpzN, int32_t lBase, Ladder eLadder) {
   // raised past the base.  For P <= 46340 the values are those of 32 bits.
   int64_t llP = lBase > 2 ? lBase : 3;
   int64_t llD;
+  int iJ;
   for (;;) {
     llD = llP * llP - 4;  // >= 5
-    const unsigned long ulG =
-        mpz_gcd_ui(nullptr, mpzN, static_cast<unsigned long>(llD));
-    if (ulG == 1) break;
-    if (mpz_cmp_ui(mpzN, ulG) > 0) return 0;  // a proper factor of N
-    ++llP;                                    // N divides D
+    // The gcd and, when it is 1, the Jacobi symbol (D/N), which for the odd
+    // N is the Kronecker symbol, from one remainder (selfridge.h).
+    uint64_t ullG;
+    iJ = iGcdAndJacobi(mpzN, llD, &ullG);
+    if (ullG == 1) break;
+    if (mpz_cmp_ui(mpzN, ullG) > 0) return 0;  // a proper factor of N
+    ++llP;                                      // N divides D
   }
-  // For the odd N the Kronecker symbol is the Jacobi symbol.
-  const int iJ = mpz_si_kronecker(static_cast<long>(llD), mpzN);
   assert(iJ != 0);  // gcd(N, D) = 1
   if (eLadder == kLadderPlain) return iExtraStrongLucasLadder(mpzN, llP, llD, iJ);
   if (eLadder == kLadderV &&

@@ -40,6 +40,9 @@ int iLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs);
 //   the strong condition for (1, Q): with N + 1 = d 2^s, d odd, U_d = 0 or
 //   V_{d 2^i} = 0 (mod N) for some 0 <= i < s:
 int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs);
+//   both of them for (1, Q) from the strong test's one ladder: returns the
+//   strong condition and sets *piLucas to U_{N+1} = 0 (the fused battery):
+int iSelfridgeBothVLadder(const mpz_t mpzN, int32_t lQ, int* piLucas, mp_size_t nMinLimbs);
 //   the extra strong condition for (P, 1), D = P*P - 4 prime to N,
 //   eps = (D/N): with N - eps = d 2^s, d odd, V_d = 0, or U_d = 0 and
 //   V_d = +-2, or V_{d 2^i} = 0 for some 1 <= i <= s - 2 (mod N):

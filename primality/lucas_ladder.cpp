@@ -251,6 +251,43 @@ int iStrongLucasOn(LadderFrame* pF, int32_t lQ) {
   return 0;
 }
 
+// Both Selfridge conditions from the one ladder of the strong test: from
+// (W_e, W_{e+1}), d = 2e + 1, the pair (W_d, W_{d+1}) = (W_e W_{e+1} - P',
+// W_{e+1}^2 - 2) doubles s - 1 times by (W_2k, W_2k+1) = (W_k^2 - 2,
+// W_k W_{k+1} - P') to (W_m, W_{m+1}), m = d 2^(s-1) = (N + 1)/2, which
+// settles U_{N+1} = 0; the first terms on the way, W_d, ..., W_{d 2^(s-2)},
+// are the ones the strong test looks at.  Returns the strong verdict and
+// sets *piLucas.
+template <int kLimbs>
+int iSelfridgeBothOn(LadderFrame* pF, int32_t lQ, int* piLucas) {
+  *piLucas = 0;
+  if (!iSelfridgePPrime(pF, lQ)) return 0;
+  const LadderFrame& f = *pF;
+  const Montgomery& m = f.m;
+  const mp_size_t n = m.n;
+  const mp_bitcnt_t ulS = ulIndexNPlus(f, +1);
+  vIndexShiftRight(f, ulS + 1);
+  vVLadder<kLimbs>(f);
+  int iStrong = iLimbsEqual(f.pX, f.pY, n);  // U_d = 0
+  vModAdd<kLimbs>(m, f.pW, f.pX, f.pY);
+  if (iLimbsZero(f.pW, n)) iStrong = 1;  // V_d = 0
+  vMontMul<kLimbs>(m, f.pZ, f.pX, f.pY);
+  vModSub<kLimbs>(m, f.pX, f.pZ, f.pP);  // W_d
+  vMontSqr<kLimbs>(m, f.pY, f.pY);
+  vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);  // W_{d+1}
+  for (mp_bitcnt_t i = 1; i < ulS; ++i) {
+    if (iLimbsZero(f.pX, n)) iStrong = 1;  // V_{d 2^i} = 0
+    vMontMul<kLimbs>(m, f.pY, f.pX, f.pY);
+    vModSub<kLimbs>(m, f.pY, f.pY, f.pP);
+    vMontSqr<kLimbs>(m, f.pX, f.pX);
+    vModSub<kLimbs>(m, f.pX, f.pX, f.pTwo);
+  }
+  vModAdd<kLimbs>(m, f.pW, f.pY, f.pY);
+  vMontMul<kLimbs>(m, f.pZ, f.pP, f.pX);
+  *piLucas = iLimbsEqual(f.pW, f.pZ, n);
+  return iStrong;
+}
+
 // N - eps = d 2^s: the ladder to (V_d, V_{d+1}) of (P, 1), U_d from
 // D U_d = 2 V_{d+1} - P V_d, then V_2d, V_4d, ..., V_{d 2^(s-2)}.
 template <int kLimbs>
@@ -296,6 +333,16 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
     case 1: return iStrongLucasOn<1>(&f, lQ);
     case 2: return iStrongLucasOn<2>(&f, lQ);
     default: return iStrongLucasOn<0>(&f, lQ);
+  }
+}
+
+int iSelfridgeBothVLadder(const mpz_t mpzN, int32_t lQ, int* piLucas, mp_size_t nMinLimbs) {
+  LadderFrame f;
+  vFrameInit(&f, mpzN, nMinLimbs);
+  switch (f.m.n) {
+    case 1: return iSelfridgeBothOn<1>(&f, lQ, piLucas);
+    case 2: return iSelfridgeBothOn<2>(&f, lQ, piLucas);
+    default: return iSelfridgeBothOn<0>(&f, lQ, piLucas);
   }
 }
 

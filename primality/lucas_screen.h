@@ -39,13 +39,22 @@ struct LucasParams {
   int iEps;
 };
 
-// The condition modulo the odd prime ulPrime (3 <= p < 2^16) that divides N:
+// The condition modulo the odd prime ulPrime (3 <= p < 2^20) that divides N:
 // 1 when it holds, 0 when it fails, -1 when the screen cannot tell (p
 // divides D or Q, so the sequences modulo p need not repeat, or, for the
-// strong conditions, the index has so many trailing zero bits s that
-// (p^2 - 1) 2^s does not fit in 62 bits: s >= 43 for p < 1000).
+// strong conditions and parameters outside the rank table, the index has
+// so many trailing zero bits s that (p^2 - 1) 2^s does not fit in 62 bits:
+// s >= 43 for p < 1000).
 int iLucasConditionModPrime(const mpz_t mpzN, const LucasParams& params,
                             uint32_t ulPrime);
+
+// The same from the table of ranks of apparition (lucas_screen.cpp) for
+// the primes below 1000 and the parameters it holds, -2 for others; and
+// from the terms modulo p for any prime and parameters, with -1 also when
+// (p^2 - 1) 2^s does not fit.  iLucasConditionModPrime takes the first that
+// answers; both are here for the tests that hold them against each other.
+int iLucasConditionByRank(const mpz_t mpzN, const LucasParams& params, uint32_t ulPrime);
+int iLucasConditionByTerms(const mpz_t mpzN, const LucasParams& params, uint32_t ulPrime);
 
 // 1 when the condition fails modulo a prime factor p < 1000 of N with
 // p < N, or modulo one of N's wider factors (small_factors.h), so that the

@@ -122,6 +122,33 @@ int iStrongOn(const PowerFrame& f, bool bBaseTwo) {
   return 0;
 }
 
+// The strong condition to the base 2 and, from the same chain, the Fermat
+// condition 2^(N-1) = 1: every exit of the strong chain has squared its way
+// to 2^(N-1) = 1 (an exit at -1 squares to 1, a 1 met stays 1), and a chain
+// that ends without an exit at 2^(d 2^(s-1)) needs one squaring more.
+template <int kLimbs>
+int iStrongFermatOn(const PowerFrame& f, int* piFermat) {
+  const Montgomery& m = f.m;
+  const mp_size_t n = m.n;
+  mpn_sub_1(f.pE, m.pN, n, 1);
+  const mp_bitcnt_t ulS = mpn_scan1(f.pE, 0);
+  const mp_size_t nWords = static_cast<mp_size_t>(ulS / GMP_NUMB_BITS);
+  const unsigned uBits = static_cast<unsigned>(ulS % GMP_NUMB_BITS);
+  for (mp_size_t i = 0; i < n; ++i) f.pE[i] = i + nWords < n ? f.pE[i + nWords] : 0;
+  if (uBits) mpn_rshift(f.pE, f.pE, n, uBits);
+  vPower<kLimbs>(f, true);
+  *piFermat = 1;
+  if (iLimbsEqual(f.pX, f.pOne, n) || iLimbsEqual(f.pX, f.pMinusOne, n)) return 1;
+  for (mp_bitcnt_t i = 1; i < ulS; ++i) {
+    vMontSqr<kLimbs>(m, f.pX, f.pX);
+    if (iLimbsEqual(f.pX, f.pMinusOne, n)) return 1;
+    if (iLimbsEqual(f.pX, f.pOne, n)) return 0;
+  }
+  vMontSqr<kLimbs>(m, f.pX, f.pX);
+  *piFermat = iLimbsEqual(f.pX, f.pOne, n);
+  return 0;
+}
+
 template <int kLimbs>
 int iFermatOn(const PowerFrame& f) {
   mpn_sub_1(f.pE, f.m.pN, f.m.n, 1);
@@ -174,6 +201,16 @@ int iFermatPowerCondition2(const mpz_t mpzN) {
     case 1: return iFermatOn<1>(f);
     case 2: return iFermatOn<2>(f);
     default: return iFermatOn<0>(f);
+  }
+}
+
+int iStrongFermatPowerCondition2(const mpz_t mpzN, int* piFermat) {
+  PowerFrame f;
+  vFrameInit(&f, mpzN, 2);
+  switch (f.m.n) {
+    case 1: return iStrongFermatOn<1>(f, piFermat);
+    case 2: return iStrongFermatOn<2>(f, piFermat);
+    default: return iStrongFermatOn<0>(f, piFermat);
   }
 }
 

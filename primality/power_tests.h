@@ -19,6 +19,10 @@ int iStrongPowerCondition(const mpz_t mpzN, uint32_t ulBase);
 // 2^(N-1) = 1 (mod N) for the odd N >= 3.
 int iFermatPowerCondition2(const mpz_t mpzN);
 
+// Both at once for the odd N >= 3 from one exponentiation chain: returns
+// the strong condition to the base 2 and sets *piFermat to the Fermat one.
+int iStrongFermatPowerCondition2(const mpz_t mpzN, int* piFermat);
+
 }  // namespace quorvel
 
 #endif

@@ -22,6 +22,12 @@ constexpr int32_t kSelfridgeLimit = 2147483645;
 int iSelfridgeSearch(const mpz_t mpzN, int32_t lLimit, int32_t* plD,
                      int32_t* plQ);
 
+// For the odd N >= 1 and the odd D with 3 <= |D| < 2^63: gcd(N, |D|) in
+// *pullGcd and the Jacobi symbol (D/N), both from N mod |D| (by
+// reciprocity): the values of mpz_gcd_ui and mpz_si_kronecker, without
+// their set-up.
+int iGcdAndJacobi(const mpz_t mpzN, int64_t llD, uint64_t* pullGcd);
+
 // The exits both Selfridge tests take before their ladders, in this order:
 // N < 2 gives 0, N = 2 gives 1, an even N gives 0, a perfect square gives 0
 // (it has no D with (D/N) = -1, so the search would never end), and a

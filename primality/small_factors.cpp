@@ -155,24 +155,50 @@ const SmallFactors& smallFactorsOf(const mpz_t mpzN) {
   return s_cache.factors;
 }
 
+int iWiderGroups(mp_size_t n, const ScreenGroup** ppGroups, const ScreenPrime** ppPrimes) {
+  return iWiderGroupsBelow(ulWiderBound(n), ppGroups, ppPrimes);
+}
+
+int iWiderGroupsBelow(uint32_t ulBound, const ScreenGroup** ppGroups,
+                      const ScreenPrime** ppPrimes) {
+  if (!ulBound) return 0;
+  const WiderTable& t = widerTable();
+  // The groups whose primes lie below the bound (a group is kept whole).
+  const auto it = std::lower_bound(
+      t.vecGroups.begin(), t.vecGroups.end(), ulBound,
+      [&t](const ScreenGroup& g, uint32_t ulB) {
+        return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB;
+      });
+  *ppGroups = t.vecGroups.data();
+  *ppPrimes = t.vecPrimes.data();
+  return static_cast<int>(it - t.vecGroups.begin());
+}
+
+void vPrimeFactorCache(const mpz_t mpzN, const uint16_t* pulSmall, int nSmall,
+                       const uint32_t* pulWider, int nWider) {
+  const mp_limb_t* pN = mpz_limbs_read(mpzN);
+  const mp_size_t n = static_cast<mp_size_t>(mpz_size(mpzN));
+  if (s_cache.vecLimbKey.size() < static_cast<size_t>(n))
+    s_cache.vecLimbKey.resize(static_cast<size_t>(n));
+  for (mp_size_t i = 0; i < n; ++i) s_cache.vecLimbKey[static_cast<size_t>(i)] = pN[i];
+  s_cache.nKey = n;
+  s_cache.factors.nCount = nSmall;
+  for (int i = 0; i < nSmall; ++i) s_cache.factors.aulPrime[i] = pulSmall[i];
+  s_cache.bWider = nWider >= 0;
+  s_cache.vecUlWider.assign(pulWider, pulWider + (nWider > 0 ? nWider : 0));
+}
+
 const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount) {
   smallFactorsOf(mpzN);  // makes the cache hold N
   if (!s_cache.bWider) {
     s_cache.vecUlWider.clear();
     const mp_size_t n = s_cache.nKey;
-    const uint32_t ulBound = ulWiderBound(n);
-    if (ulBound) {
-      const WiderTable& t = widerTable();
-      // The groups whose primes lie below the bound (a group is kept whole).
-      const auto it = std::lower_bound(
-          t.vecGroups.begin(), t.vecGroups.end(), ulBound,
-          [&t](const ScreenGroup& g, uint32_t ulB) {
-            return t.vecPrimes[static_cast<size_t>(g.iFirst)].ulP < ulB;
-          });
-      const int g1 = static_cast<int>(it - t.vecGroups.begin());
-      vFoldGroups(mpz_limbs_read(mpzN), n, t.vecGroups.data(), t.vecPrimes.data(), 0, g1,
+    const ScreenGroup* pGroups = nullptr;
+    const ScreenPrime* pPrimes = nullptr;
+    const int g1 = iWiderGroups(n, &pGroups, &pPrimes);
+    if (g1)
+      vFoldGroups(mpz_limbs_read(mpzN), n, pGroups, pPrimes, 0, g1,
                   [](uint32_t p) { s_cache.vecUlWider.push_back(p); });
-    }
     s_cache.bWider = true;
   }
   *pnCount = static_cast<int>(s_cache.vecUlWider.size());
@@ -183,7 +209,38 @@ namespace {
 
 // b^(N-1) mod p != 1 for the prime p < 2^32 dividing N, p < N.  As
 // b^(p-1) = 1 (mod p), the exponent N - 1 counts modulo p - 1.
+// The multiplicative order of 2 modulo each odd prime p < 2^16, indexed by
+// p / 2 (0 for the odd numbers that are not prime): 2^(N-1) = 1 (mod p)
+// exactly when the order divides N - 1, one remainder instead of a power.
+const std::vector<uint16_t>& vecOrderOfTwo() {
+  static const std::vector<uint16_t> vec = [] {
+    std::vector<uint16_t> v(32768, 0);
+    std::vector<bool> vbComposite(65536, false);
+    for (uint32_t i = 3; i < 256; i += 2)
+      if (!vbComposite[i])
+        for (uint32_t j = i * i; j < 65536; j += 2 * i) vbComposite[j] = true;
+    for (uint64_t p = 3; p < 65536; p += 2) {
+      if (vbComposite[p]) continue;
+      uint64_t ullOrder = p - 1, m = p - 1;
+      // Each prime q of p - 1 (the last one, above sqrt(m), left in m).
+      for (uint64_t q = 2; m > 1; ++q) {
+        if (q * q > m) q = m;
+        if (m % q) continue;
+        while (m % q == 0) m /= q;
+        while (ullOrder % q == 0 && ullPowModSmall(2, ullOrder / q, p) == 1) ullOrder /= q;
+      }
+      v[p / 2] = static_cast<uint16_t>(ullOrder);
+    }
+    return v;
+  }();
+  return vec;
+}
+
 bool bPowerFailsModPrime(const mpz_t mpzN, uint64_t ullBase, uint64_t p) {
+  if (ullBase == 2 && p < 65536) {
+    const uint64_t ullOrder = vecOrderOfTwo()[p / 2];
+    return (ullModLimb(mpzN, ullOrder) + ullOrder - 1) % ullOrder != 0;
+  }
   const uint64_t b = ullBase % p;
   if (b == 0) return false;
   const uint64_t e = (ullModLimb(mpzN, p - 1) + p - 2) % (p - 1);

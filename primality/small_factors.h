@@ -116,6 +116,24 @@ inline uint64_t ullPowModSmall(uint64_t b, uint64_t e, uint64_t p) {
 // than the folds.  The pointer stays valid until the thread's next call.
 const uint32_t* pulWiderFactorsOf(const mpz_t mpzN, int* pnCount);
 
+// The groups of wider primes searched for N of n limbs: returns their
+// number g1 (0: none) and sets the tables, whose groups [0, g1) hold them.
+int iWiderGroups(mp_size_t n, const ScreenGroup** ppGroups, const ScreenPrime** ppPrimes);
+// The same for a bound of the caller's (at most 65536, all of them).
+int iWiderGroupsBelow(uint32_t ulBound, const ScreenGroup** ppGroups,
+                      const ScreenPrime** ppPrimes);
+
+// Makes the thread's cache hold N with these factors, found elsewhere (the
+// window sieve of window_factors.h): the odd primes below 1000 that divide
+// N and, when nWider >= 0, wider prime factors of N below 2^20 in
+// increasing order; nWider < 0 leaves those to be found when a screen asks.
+// The caller vouches that the first are exactly what smallFactorsOf would
+// find (the trial division reads them) and the second at least what
+// pulWiderFactorsOf would: every screen is sound with any prime factor, so
+// more of them only settle more verdicts early, at the same values.
+void vPrimeFactorCache(const mpz_t mpzN, const uint16_t* pulSmall, int nSmall,
+                       const uint32_t* pulWider, int nWider);
+
 // 1 when b^(N-1) mod p != 1 for some prime factor p < 1000 of the odd N
 // with p < N, p not dividing b, or for some wider factor p: then N passes
 // neither the Fermat nor the strong test to the base b.

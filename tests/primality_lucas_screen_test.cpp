@@ -168,7 +168,7 @@ TEST(LucasScreen, ConditionModPrimeOnWideN) {
   int iUntold = 0;
   for (unsigned ulBits : {96u, 192u, 512u, 2048u}) {
     for (int i = 0; i < 60; ++i) {
-      const unsigned long p = std::vector<unsigned long>{3, 5, 7, 11, 13, 101, 997}[i % 7];
+      const unsigned long p = std::vector<unsigned long>{3, 5, 7, 11, 13, 101, 997, 65537, 786433, 1048573, 17}[i % 11];
       const unsigned t = std::vector<unsigned>{0, 0, 20, 40, 42, 43, 44, 61, 64, 70}[i % 10];
       // N = 2^t m' - 1 (or a random odd N when t = 0), then moved to the
       // nearest multiple of p that keeps N + 1 = 0 (mod 2^t).
