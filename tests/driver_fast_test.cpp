@@ -172,7 +172,7 @@ TEST(DriverFast, IndependentReferenceFindsWhatFoolsGmpsBailliePSW) {
     eReference = kReferenceGmp;
     auto run = scanWindow();
     EXPECT_EQ(run.first, strOnePrimeMore);
-    EXPECT_EQ(run.second, "\r  \r");
+    EXPECT_EQ(run.second, "");  // quiet: no line clear before the summary
     // The independent one: found composite, report B, and its name.
     eReference = kReferenceIndependent;
     run = scanWindow();
