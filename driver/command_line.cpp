@@ -10,6 +10,8 @@
 // is refused: a survey of the wrong interval costs hours and says nothing.
 #include "driver/driver.h"
 
+#include "driver/candidates.h"
+
 #include "expr/eval_api.h"
 #include "numerics.h"
 
@@ -163,6 +165,21 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
         return 1;
       }
       pOptions->lfCheckpointEvery = lf;
+    } else if ((szValue = szOptionValue(szArg, "--candidates", &i, iArgs, aszArgs, &bMissing))) {
+      if (!*szValue) {
+        strMessage = "The option --candidates needs a file name (\"-\": standard input).";
+        return 1;
+      }
+      pOptions->strCandidates = szValue;
+      pOptions->vecStrIdentity.push_back("--candidates=" + std::string(szValue));
+    } else if ((szValue = szOptionValue(szArg, "--lines", &i, iArgs, aszArgs, &bMissing))) {
+      if (iReadLineRange(szValue, &pOptions->ullFirstLine, &pOptions->ullLastLine) != 0) {
+        strMessage = "The option --lines takes FIRST:LAST, line numbers with 1 <= FIRST <= LAST, "
+                     "not \"" + std::string(szValue) + "\".";
+        return 1;
+      }
+      pOptions->bLines = true;
+      pOptions->vecStrIdentity.push_back("--lines=" + std::string(szValue));
     } else {
       strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
                             : "Unknown option \"" + std::string(szArg) +
@@ -173,6 +190,15 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
 
   // Help and the version need no interval, so nothing of it is refused.
   if (pOptions->bHelp || pOptions->bVersion) return 0;
+  if (!pOptions->strCandidates.empty() && !pOptions->vecStrTyped.empty()) {
+    strMessage = "The option --candidates takes no bounds: the list gives the numbers (\"" +
+                 pOptions->vecStrTyped[0] + "\" is one argument too many).";
+    return 1;
+  }
+  if (pOptions->bLines && pOptions->strCandidates.empty()) {
+    strMessage = "The option --lines chooses lines of a --candidates list.";
+    return 1;
+  }
   // The bounds are the first two positional arguments; UF keeps its own
   // reading, and arguments after it are ignored as they always were.
   for (size_t i = 0; i < pOptions->vecStrTyped.size(); ++i) {

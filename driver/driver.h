@@ -20,6 +20,8 @@
 
 namespace quorvel {
 
+struct CandidateList;  // driver/candidates.h: a survey of given numbers
+
 // ---------------------------------------------------------------- bounds --
 
 // The interval as the command line gives it, normalised, with what the scan
@@ -80,6 +82,9 @@ struct Options {
   std::string strJson;        // --json=FILE, "-" for standard output
   std::string strCheckpoint;  // --checkpoint=FILE
   double lfCheckpointEvery = 60;  // --checkpoint-every=SECONDS
+  std::string strCandidates;  // --candidates=FILE, "-" standard input
+  bool bLines = false;        // --lines=FIRST:LAST
+  uint64_t ullFirstLine = 1, ullLastLine = UINT64_MAX;
   // The arguments that decide the run's results, each option in the form
   // --name=value: the positional ones as typed and --list, --json and
   // --checkpoint, in their order.  A checkpoint belongs to these; the list
@@ -210,6 +215,14 @@ void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t m
 void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1);
 
+// The seven lines of counts that end a summary, after its blank line and
+// heading.
+void vTallyLines(FILE* fpOut, const Tallies* pTallies);
+
+// What a report says after its first line (N and where it lies): the
+// verdicts, and for report B whether N is also a strong pseudoprime.
+void vReportVerdicts(FILE* fp, char chKind, const Verdicts* pVerdicts);
+
 // ------------------------------------------------------------------ scan --
 
 // The cores this process may run on (its CPU affinity; the hardware's count
@@ -236,6 +249,8 @@ struct Counts {
   Tallies tallies = {};
   uint64_t ullCandidates = 0;  // odd candidates judged
   std::vector<Decade> vecDecades;
+  bool bOrdered = true;  // a list: no candidate so far below the one before
+  std::string strLast;   // a list: the last candidate judged, in decimal
 };
 
 // The survey's research outputs and what identifies the run.  Every one is
@@ -247,6 +262,7 @@ struct Outputs {
   double lfCheckpointEvery = 60;
   std::vector<std::string> vecStrIdentity;  // Options::vecStrIdentity
   double lfSecondsBefore = 0;  // the time of the runs this one resumes
+  std::string strStarted;      // when the survey started (UTC), for the provenance
 };
 
 // One survey: the interval, where its output goes and what may stop it.
@@ -266,6 +282,9 @@ struct Scan {
   Counts start;
   bool bQuiet;         // no progress lines
   Outputs* pOutputs;   // the research outputs, or null
+  // The list the candidates come from (--candidates), or null: the
+  // interval's odd integers.  The interval then only sizes the integers.
+  CandidateList* pList;
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,
@@ -285,7 +304,7 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
 // --------------------------------------------------------------- outputs --
 
 // How a run ended, as the JSON summary and the checkpoint name it.
-enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning };
+enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning, kEndBadInput };
 
 // A report's candidate, for the JSON summary.
 struct Counterexample {
@@ -296,8 +315,10 @@ struct Counterexample {
 
 // The list file's comment lines (program and GMP versions, the arguments,
 // LB and UB) and its header line.
+// For a list survey (pList) the list's name stands in place of LB and UB.
 void vWriteListHead(FILE* fp, const Interval* pInterval,
-                    const std::vector<std::string>& vecStrIdentity);
+                    const std::vector<std::string>& vecStrIdentity,
+                    const CandidateList* pList = nullptr);
 
 // One row of the list: N and the seven verdicts as 0 or 1.
 void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts);
@@ -325,6 +346,12 @@ struct Resume {
   uint64_t ullListLength = 0;
   double lfSeconds = 0;
   bool bFinished = false;
+  std::string strStarted;  // when the survey first started
+  // A list survey's position: the line and byte it resumes at, the list's
+  // size and the SHA-256 of the bytes before the position.
+  bool bList = false;
+  uint64_t ullLine = 0, ullByte = 0, ullSize = 0;
+  std::string strSha256;
 };
 
 // Reads the checkpoint szPath for a run with these arguments.  Returns 0

@@ -10,6 +10,9 @@
 // output last.
 #include "driver/driver.h"
 
+#include "driver/candidates.h"
+#include "driver/provenance.h"
+
 #include "util.h"
 
 #include <cerrno>
@@ -110,7 +113,16 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
                                         &resume, strMessage);
     if (iResumed < 0) vRefuse(strMessage);
   }
-  if (iResumed) {
+  if (iResumed && pScan->pList) {
+    if (!resume.bList ||
+        quorvel::iSeekList(pScan->pList, resume.ullLine, resume.ullByte, resume.ullSize,
+                           resume.strSha256, strMessage) != 0)
+      vRefuse("The checkpoint file " + options.strCheckpoint + " " +
+              (resume.bList ? strMessage : std::string("is not one of a list survey")) +
+              "; it is left as it is.");
+    pScan->start = resume.counts;
+    pScan->lfT0 -= resume.lfSeconds;
+  } else if (iResumed) {
     mpz_t mpzNext;
     mpz_init(mpzNext);
     if (quorvel::iCheckResume(resume, pInterval, strMessage) != 0)
@@ -124,6 +136,7 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
     pScan->start = resume.counts;
     pScan->lfT0 -= resume.lfSeconds;
   }
+  if (iResumed && !resume.strStarted.empty()) pOutputs->strStarted = resume.strStarted;
   if (options.strList.empty()) return;
   const char* szList = options.strList.c_str();
   if (iResumed) {
@@ -139,7 +152,8 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   }
   if (!pOutputs->fpList)
     vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
-  if (!iResumed) quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity);
+  if (!iResumed)
+    quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity, pScan->pList);
 }
 
 }  // namespace
@@ -169,11 +183,12 @@ int main(int argc, char** argv) {
     if (options.bHelp)
       std::fputs(quorvel::kHelpText, stdout);
     else
-      std::printf("quorvel %s\nGMP %s\n", QUORVEL_VERSION, gmp_version);
+      std::printf("quorvel %s\nGMP %s\ncommit %s%s\n", QUORVEL_VERSION, gmp_version,
+                  quorvel::szBuildCommit(), quorvel::iBuildDirty() == 1 ? " (with changes)" : "");
     return quorvel::iCheckWritten(stdout, "standard output");
   }
 
-  if (options.vecStrTyped.empty()) {
+  if (options.vecStrTyped.empty() && options.strCandidates.empty()) {
     std::fprintf(stderr, "%s\n SYNTAX: %s LB UB|dN [UF]\n", signature,
                  argc > 0 && argv[0] ? argv[0] : "quorvel");
     std::fputs("\n ...Illustrates the Baillie-PSW and Lucas primality tests.", stderr);
@@ -186,15 +201,27 @@ int main(int argc, char** argv) {
   static quorvel::Interval interval;
   std::vector<const char*> vecSzRead;
   for (const std::string& str : options.vecStrRead) vecSzRead.push_back(str.c_str());
+  // A list survey's interval only sizes the integers: [0, 0].
+  if (!options.strCandidates.empty()) vecSzRead.assign(1, "0");
   quorvel::vReadInterval(&interval, static_cast<int>(vecSzRead.size()), vecSzRead.data());
+  static quorvel::CandidateList list;
+  if (!options.strCandidates.empty()) {
+    quorvel::vOpenList(&list, options.strCandidates);
+    list.bLinesGiven = options.bLines;
+    list.ullFirstLine = options.ullFirstLine;
+    list.ullLastLine = options.ullLastLine;
+    interval.ulUF = quorvel::kListUpdateFrequency;
+  }
 
   // --threads, else QUORVEL_THREADS, asks for worker threads; without, the
   // main thread tests the candidates itself.
   const int iWorkers = options.iThreads >= 0
                            ? options.iThreads
                            : quorvel::iWorkerCount(std::getenv("QUORVEL_THREADS"));
-  quorvel::Scan scan = quorvel::scanFresh(&interval, options.vecStrTyped[0].c_str(), iWorkers,
-                                          stdout, stderr, lfT0);
+  quorvel::Scan scan = quorvel::scanFresh(
+      &interval, options.vecStrTyped.empty() ? "" : options.vecStrTyped[0].c_str(), iWorkers,
+      stdout, stderr, lfT0);
+  if (!options.strCandidates.empty()) scan.pList = &list;
   scan.piSignal = &g_iSignal;
   scan.bQuiet = options.bQuiet;
 
@@ -204,6 +231,7 @@ int main(int argc, char** argv) {
     outputs.strCheckpoint = options.strCheckpoint;
     outputs.lfCheckpointEvery = options.lfCheckpointEvery;
     outputs.vecStrIdentity = options.vecStrIdentity;
+    outputs.strStarted = quorvel::strUtcNow();
     vOpenOutputs(&outputs, options, &interval, &scan);
     scan.pOutputs = &outputs;
   }

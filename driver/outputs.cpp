@@ -10,6 +10,9 @@
 // later is recognised instead of resuming from a wrong position.
 #include "driver/driver.h"
 
+#include "driver/candidates.h"
+#include "driver/provenance.h"
+
 #include "util.h"
 
 #include <nlohmann/json.hpp>
@@ -90,6 +93,7 @@ const char* szEnding(Ending iEnding) {
     case kEndComplete: return "complete";
     case kEndCounterexample: return "counterexample";
     case kEndInterrupted: return "interrupted";
+    case kEndBadInput: return "bad input";
     case kEndRunning: break;
   }
   return "running";
@@ -153,11 +157,17 @@ std::string strCheckpointCheck(const std::string& strBody) {
 }
 
 void vWriteListHead(FILE* fp, const Interval* pInterval,
-                    const std::vector<std::string>& vecStrIdentity) {
+                    const std::vector<std::string>& vecStrIdentity,
+                    const CandidateList* pList) {
   std::fprintf(fp, "# quorvel %s\n# GMP %s\n# arguments:", QUORVEL_VERSION, gmp_version);
   for (const std::string& str : vecStrIdentity) std::fprintf(fp, " %s", str.c_str());
-  std::fprintf(fp, "\n# lb: %s\n# ub: %s\nn", strDecimal(pInterval->mpzLB).c_str(),
-               strDecimal(pInterval->mpzUB).c_str());
+  if (pList)
+    std::fprintf(fp, "\n# candidates: %s\n", pList->strName.c_str());
+  else
+    std::fprintf(fp, "\n# lb: %s\n# ub: %s\n", strDecimal(pInterval->mpzLB).c_str(),
+                 strDecimal(pInterval->mpzUB).c_str());
+  vWriteProvenanceHead(fp, strUtcNow());
+  std::fputc('n', fp);
   for (const char* szKey : kTestKeys) std::fprintf(fp, "\t%s", szKey);
   std::fputc('\n', fp);
 }
@@ -176,8 +186,9 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
   j["version"] = QUORVEL_VERSION;
   j["gmp_version"] = gmp_version;
   j["arguments"] = pR->vecStrIdentity;
-  j["lb"] = strDecimal(pScan->pInterval->mpzLB);
-  j["ub"] = strDecimal(pScan->pInterval->mpzUB);
+  CandidateList* pList = pScan->pList;
+  j["lb"] = pList ? Json() : Json(strDecimal(pScan->pInterval->mpzLB));
+  j["ub"] = pList ? Json() : Json(strDecimal(pScan->pInterval->mpzUB));
   j["candidates"] = counts.ullCandidates;
   j["pix"] = counts.ullPix;
   j["tallies"] = jsonTallies(counts.tallies);
@@ -194,7 +205,30 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
   }
   j["seconds"] = lfSeconds;
   j["threads"] = pScan->iWorkers;
-  j["decades"] = jsonDecades(counts.vecDecades);
+  // A list out of order has no counts at powers of ten.
+  if (counts.bOrdered) j["decades"] = jsonDecades(counts.vecDecades);
+  if (pList) {
+    uint64_t ullBytes = 0;
+    const std::string strSha = strListSha256(pList, iEnding == kEndComplete, &ullBytes);
+    Json jIn;
+    jIn["name"] = pList->strName;
+    jIn["bytes"] = ullBytes;
+    jIn["sha256"] = strSha;
+    jIn["lines_read"] = pList->ullMergedLine;
+    jIn["lines"] = pList->bLinesGiven ? Json(std::to_string(pList->ullFirstLine) + ":" +
+                                             std::to_string(pList->ullLastLine))
+                                      : Json();
+    jIn["ordered"] = counts.bOrdered;
+    j["input"] = jIn;
+  }
+  Json jProv;
+  jProv["commit"] = szBuildCommit();
+  jProv["dirty"] = iBuildDirty() < 0 ? Json() : Json(iBuildDirty() == 1);
+  jProv["compiler"] = szCompiler();
+  jProv["cpu"] = strCpuModel();
+  jProv["started"] = pR->strStarted;
+  jProv["ended"] = strUtcNow();
+  j["provenance"] = jProv;
   const std::string strText = j.dump(2) + "\n";
 
   if (pR->strJson == "-") {
@@ -235,6 +269,16 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
   j["decades"] = jsonDecades(counts.vecDecades);
   j["list_length"] = ullListLength;
   j["seconds"] = lfSeconds;
+  if (const CandidateList* pList = pScan->pList) {
+    // Where the list's reading resumes, and what the bytes before it were.
+    j["line"] = pList->ullMergedLine;
+    j["byte"] = pList->ullMergedByte;
+    j["size"] = pList->ullSize;
+    j["sha256"] = pList->shaMerged.strHex();
+    j["ordered"] = counts.bOrdered;
+    j["last"] = counts.strLast;
+  }
+  j["started"] = pR->strStarted;
   j["check"] = strCheckpointCheck(j.dump());
   std::string strWhy;
   if (iReplaceFile(pR->strCheckpoint, j.dump(1) + "\n", strWhy) == 0) return 0;
@@ -293,6 +337,16 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
     }
     pResume->ullListLength = j.at("list_length").get<uint64_t>();
     pResume->lfSeconds = j.at("seconds").get<double>();
+    pResume->strStarted = j.value("started", std::string());
+    if (j.contains("line")) {
+      pResume->bList = true;
+      pResume->ullLine = j.at("line").get<uint64_t>();
+      pResume->ullByte = j.at("byte").get<uint64_t>();
+      pResume->ullSize = j.at("size").get<uint64_t>();
+      pResume->strSha256 = j.at("sha256").get<std::string>();
+      pResume->counts.bOrdered = j.at("ordered").get<bool>();
+      pResume->counts.strLast = j.at("last").get<std::string>();
+    }
   } catch (const std::exception&) {
     strMessage = strDamaged;
     return -1;

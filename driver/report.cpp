@@ -103,28 +103,31 @@ void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
   vFlush();
 }
 
-void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
-              uint64_t ullPix, const Tallies* pTallies, double lfT0) {
+void vTallyLines(FILE* fpOut, const Tallies* pTallies) {
   // The labels in the order of the tests, right-aligned on the colon.
   static const char* const kLabels[kTests] = {
       "             Fermat (base 2)", "       Miller-Rabin (base 2)",
       "             Lucas-Selfridge", "      Strong Lucas-Selfridge",
       " Extra Strong Lucas (base 3)", "        Standard Baillie-PSW",
       "          Strong Baillie-PSW"};
-  double lfT = lfSeconds2() - lfT0;
-  vClearLine(fpErr);
-  // Shown as dN, the offset has run past UB: (first odd integer above UB)
-  // - LB - 1.
-  vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ullPix, lfT);
   std::fputs("\n\n ...Pseudoprimes detected:\n", fpOut);
   for (int iTest = 0; iTest < kTests; ++iTest)
     std::fprintf(fpOut, "\n%s: %llu", kLabels[iTest],
                  static_cast<unsigned long long>(pTallies->aullCount[iTest]));
 }
 
+void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
+              uint64_t ullPix, const Tallies* pTallies, double lfT0) {
+  double lfT = lfSeconds2() - lfT0;
+  vClearLine(fpErr);
+  // Shown as dN, the offset has run past UB: (first odd integer above UB)
+  // - LB - 1.
+  vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ullPix, lfT);
+  vTallyLines(fpOut, pTallies);
+}
+
 void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1) {
-  const int* aiPass = pVerdicts->aiPass;
   vClearLine(fp);
   // N - LB, shown after the first argument's text: N = "text" + (N - LB).
   mpz_t mpzFromLB;
@@ -135,7 +138,11 @@ void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
   std::fprintf(fp, " = %s + ", szArg1);
   mpz_out_str(fp, 10, mpzFromLB);
   mpz_clear(mpzFromLB);
+  vReportVerdicts(fp, chKind, pVerdicts);
+}
 
+void vReportVerdicts(FILE* fp, char chKind, const Verdicts* pVerdicts) {
+  const int* aiPass = pVerdicts->aiPass;
   std::fputs(chKind == 'A' ? " appears to be an mpz_spsp13 pseudoprime.\n"
                            : " is a Baillie-PSW pseudoprime!!!\n",
              fp);

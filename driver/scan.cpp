@@ -29,6 +29,8 @@
 // the workers before the process ends.
 #include "driver/driver.h"
 
+#include "driver/candidates.h"
+
 #include "sieve.h"
 #include "util.h"
 #include "util/fatal_api.h"
@@ -66,6 +68,12 @@ struct ProgressPoint {
   uint64_t ullPixBefore;
 };
 
+// Where a listed candidate lies in its chunk's text: its digits, its line
+// (after the chunk's first line) and the byte that line begins at.
+struct ListedAt {
+  uint32_t ulAt, ulLength, ulLine, ulLineByte;
+};
+
 // A run of consecutive odd candidates and what was found there.
 struct Chunk {
   uint64_t ullSeq;       // position in the order of chunks, from 0
@@ -82,6 +90,16 @@ struct Chunk {
   Judgement iJudged = kJudgedTallied;  // a report stopped the chunk at ulAt
   uint32_t ulAt = 0;
   Verdicts verdicts = {};
+  // A chunk of a list: consecutive lines, their bytes, and for each
+  // candidate where its digits lie and where its line begins.  mpzOffset is
+  // then the number of candidates before the chunk's first.
+  bool bList = false;
+  std::string strText;
+  std::vector<ListedAt> vecListed;
+  uint64_t ullFirstLine = 0;  // the line before the chunk's first
+  uint64_t ullFirstByte = 0;  // the byte the chunk's first line begins at
+  uint64_t ullLines = 0;
+  bool bUnordered = false;    // a candidate lies below the one before it
 
   Chunk() {
     mpz_init(mpzFirst);
@@ -114,6 +132,12 @@ struct Shared {
   std::atomic<bool> bStop{false};
   // The lowest chunk that stopped at a counterexample (UINT64_MAX: none).
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
+  // A list survey: the list, the candidates handed out so far, the last of
+  // them in decimal, and whether they came in increasing order.
+  CandidateList* pList = nullptr;
+  uint64_t ullListed = 0;
+  std::string strPrev;
+  bool bOrdered = true;
 
   Shared(const Interval* pI, int iWorkers, uint32_t ulChunkSize)
       : pInterval(pI), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
@@ -154,7 +178,10 @@ uint32_t ulChunkSize(const Interval* pI, int iWorkers) {
 
 // Hands out the next chunk (the lock held), or returns null once the
 // interval is covered, a counterexample lies below it, or the run stops.
+Chunk* pTakeListChunk(Shared* s);
+
 Chunk* pTakeChunk(Shared* s) {
+  if (s->pList) return pTakeListChunk(s);
   const Interval* pI = s->pInterval;
   if (s->bStop.load() || mpz_cmp(s->mpzNext, pI->mpzUB) > 0 ||
       s->ullNextSeq > s->ullFirstReport.load())
@@ -186,6 +213,85 @@ Chunk* pTakeChunk(Shared* s) {
   return s->queue.back().get();
 }
 
+// Whether the decimal digits a come before b as integers (no leading zeros).
+bool bDigitsBelow(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Hands out the next lines of the list (the lock held), or null once the
+// list is read, a counterexample lies below, or the run stops.  A chunk
+// holds the candidates of one decimal length while the list is increasing,
+// so that the merge sees the counts at each power of ten between chunks;
+// its lines may hold no candidate (comments, lines before --lines' FIRST).
+Chunk* pTakeListChunk(Shared* s) {
+  CandidateList* pL = s->pList;
+  if (s->bStop.load() || pL->bEnded || pL->bBad || s->ullNextSeq > s->ullFirstReport.load())
+    return nullptr;
+  // A candidate costs one unit below 50 digits, more above (as the
+  // interval's chunk sizes go by the size class).
+  static const uint32_t kUnits[kSizeClasses] = {1, 16, 128, 512};
+  constexpr uint32_t kChunkUnits = 512, kChunkLines = 8192;
+  constexpr size_t kChunkText = 1 << 16;
+  std::unique_ptr<Chunk> pChunk(new Chunk);
+  Chunk* c = pChunk.get();
+  c->bList = true;
+  c->ullFirstLine = pL->ullLine;
+  c->ullFirstByte = pL->ullByte;
+  mpz_set_ui(c->mpzOffset, s->ullListed);
+  uint32_t ulUnits = 0;
+  std::string strWhy, strDigits;
+  size_t nRaw = 0;
+  while (ulUnits < kChunkUnits && c->ullLines < kChunkLines && c->strText.size() < kChunkText) {
+    if (pL->ullLine >= pL->ullLastLine || !iReadListLine(pL, &nRaw)) {
+      pL->bEnded = !pL->bBad;
+      break;
+    }
+    const uint64_t ullLine = pL->ullLine;
+    if (ullLine >= pL->ullFirstLine) {
+      const std::string& strLine = pL->strLine;
+      size_t n = strLine.size(), nAt = 0, nLength = 0;
+      if (n > 0 && strLine[n - 1] == '\r') --n;  // a CRLF line end
+      LineKind iKind = iClassifyLine(strLine.data(), n, &nAt, &nLength, strWhy);
+      if (iKind == kLineBad) {
+        pL->bBad = true;
+        pL->strBad = strBadLine(*pL, ullLine, strWhy, strLine);
+        pL->ullLine -= 1;
+        pL->ullByte -= nRaw;
+        break;
+      }
+      if (iKind == kLineNumber) {
+        while (nLength > 1 && strLine[nAt] == '0') ++nAt, --nLength;
+        strDigits.assign(strLine, nAt, nLength);
+        if (s->bOrdered && !s->strPrev.empty()) {
+          if (bDigitsBelow(strDigits, s->strPrev)) {
+            s->bOrdered = false;
+            c->bUnordered = true;
+          } else if (!c->vecListed.empty() && strDigits.size() != s->strPrev.size()) {
+            vUnreadListLine(pL, nRaw);  // the next power of ten lies between
+            break;
+          }
+        }
+        const int iClass = nLength < 50 ? 0 : nLength < 200 ? 1 : nLength < 500 ? 2 : 3;
+        ulUnits += kUnits[iClass];
+        c->vecListed.push_back({static_cast<uint32_t>(c->strText.size() + nAt),
+                                static_cast<uint32_t>(nLength),
+                                static_cast<uint32_t>(c->ullLines),
+                                static_cast<uint32_t>(c->strText.size())});
+        s->strPrev.swap(strDigits);
+      }
+    }
+    c->strText.append(pL->strLine);
+    if (nRaw > pL->strLine.size()) c->strText += '\n';
+    ++c->ullLines;
+  }
+  if (c->ullLines == 0) return nullptr;
+  c->ullSeq = s->ullNextSeq++;
+  c->ulCount = static_cast<uint32_t>(c->vecListed.size());
+  s->ullListed += c->ulCount;
+  s->queue.push_back(std::move(pChunk));
+  return c;
+}
+
 void vLowerFirstReport(Shared* s, uint64_t ullSeq) {
   uint64_t ullSeen = s->ullFirstReport.load();
   while (ullSeq < ullSeen && !s->ullFirstReport.compare_exchange_weak(ullSeen, ullSeq)) {
@@ -195,6 +301,7 @@ void vLowerFirstReport(Shared* s, uint64_t ullSeq) {
 // The integers a tester of chunks works with.
 struct Work {
   mpz_t mpzN, mpzFermat;
+  std::string strDigits;  // a listed candidate's digits, for mpz_set_str
   explicit Work(uint32_t ulBits) {
     mpz_init2(mpzN, ulBits);
     mpz_init2(mpzFermat, ulBits);
@@ -212,8 +319,14 @@ struct Work {
 void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
+  // The offset steps by 2 with N; a list's index of candidates by 1.
+  const uint32_t ulStep = c->bList ? 1 : 2;
   mpz_set(w->mpzN, c->mpzFirst);
   for (uint32_t j = 0; j < c->ulCount; ++j) {
+    if (c->bList) {
+      w->strDigits.assign(c->strText, c->vecListed[j].ulAt, c->vecListed[j].ulLength);
+      mpz_set_str(w->mpzN, w->strDigits.c_str(), 10);
+    }
     // Stopped, or a smaller counterexample makes this chunk's results moot.
     if (s->bStop.load(std::memory_order_relaxed) || (piSignal && *piSignal) ||
         s->ullFirstReport.load(std::memory_order_relaxed) < c->ullSeq)
@@ -237,7 +350,7 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
     c->ullPix += v.iReference != 0;
     vTallyVerdicts(&v, &c->tallies);
     mpz_add_ui(w->mpzN, w->mpzN, 2);
-    ullRem = (ullRem + 2) % ulUF;
+    ullRem = (ullRem + ulStep) % ulUF;
   }
 }
 
@@ -331,10 +444,89 @@ void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* 
   mpz_add_ui(m->mpzNext, m->mpzNext, 2 * static_cast<unsigned long>(nCandidates));
 }
 
+// Records the counts at the powers of ten an increasing list has passed:
+// 10^k for every k from the last candidate's number of digits to below the
+// next one's (nDigits; 0 at the list's end: the one power of ten above the
+// last candidate, which bounds the whole list).
+void vPassListDecades(Merged* m, size_t nDigits) {
+  Counts& counts = m->counts;
+  if (!counts.bOrdered || counts.strLast.empty()) return;
+  size_t k = counts.strLast.size();
+  const size_t kEnd = nDigits ? nDigits : k + 1;
+  for (; k < kEnd; ++k) {
+    Decade d;
+    d.strX = "1" + std::string(k, '0');
+    if (!counts.vecDecades.empty() && counts.vecDecades.back().strX.size() >= d.strX.size())
+      continue;  // recorded before a checkpoint
+    d.ullPix = counts.ullPix;
+    d.tallies = counts.tallies;
+    counts.vecDecades.push_back(d);
+  }
+}
+
+// Merges a chunk of a list: its first nCandidates candidates, its lines up
+// to the next one's (all of them when nCandidates is the chunk's count)
+// into the merged position and checksum, its rows into the list file.
+void vAddListChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* m) {
+  CandidateList* pL = pScan->pList;
+  Counts& counts = m->counts;
+  if (c->bUnordered) {
+    counts.bOrdered = false;  // no decades: a count at 10^k would miss later ones below
+    counts.vecDecades.clear();
+  }
+  if (nCandidates > 0) vPassListDecades(m, c->vecListed[0].ulLength);
+  counts.ullPix += c->ullPix;
+  for (int iTest = 0; iTest < kTests; ++iTest)
+    counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
+  counts.ullCandidates += nCandidates;
+  FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
+  std::string strDigits;
+  if (fpList)
+    for (const auto& row : c->vecRows) {
+      if (row.first >= nCandidates) break;
+      const ListedAt& at = c->vecListed[row.first];
+      strDigits.assign(c->strText, at.ulAt, at.ulLength);
+      mpz_set_str(m->mpzN, strDigits.c_str(), 10);
+      vWriteListRow(fpList, m->mpzN, &row.second);
+    }
+  if (nCandidates > 0) {
+    const ListedAt& at = c->vecListed[nCandidates - 1];
+    counts.strLast.assign(c->strText, at.ulAt, at.ulLength);
+  }
+  mpz_add_ui(m->mpzOffset, m->mpzOffset, nCandidates);
+  const bool bWhole = nCandidates == c->ulCount;
+  const uint64_t ullBytes = bWhole ? c->strText.size() : c->vecListed[nCandidates].ulLineByte;
+  pL->shaMerged.vAdd(c->strText.data(), static_cast<size_t>(ullBytes));
+  pL->ullMergedByte = c->ullFirstByte + ullBytes;
+  pL->ullMergedLine = c->ullFirstLine + (bWhole ? c->ullLines : c->vecListed[nCandidates].ulLine);
+}
+
+// Merges the next chunk of a list, as iMergeChunk does.
+int iMergeListChunk(const Scan* pScan, const Chunk* c, Merged* m) {
+  const bool bReport = c->iJudged != kJudgedTallied;
+  for (const ProgressPoint& p : c->progress) {
+    if (pScan->bQuiet) break;
+    if (bReport && p.ulAt > c->ulAt) break;
+    const ListedAt& at = c->vecListed[p.ulAt];
+    vListProgressLine(pScan->fpErr, pScan->pList, c->ullFirstLine + at.ulLine + 1,
+                      c->ullFirstByte + at.ulLineByte, m->counts.ullPix + p.ullPixBefore,
+                      pScan->lfT0);
+  }
+  vAddListChunk(pScan, c, bReport ? c->ulAt : c->ulCount, m);
+  if (!bReport) return 0;
+  const ListedAt& at = c->vecListed[c->ulAt];
+  mpz_set_str(m->mpzNext, c->strText.substr(at.ulAt, at.ulLength).c_str(), 10);
+  std::clearerr(pScan->fpErr);
+  vReportListed(pScan->fpErr, c->iJudged == kJudgedReportA ? 'A' : 'B', &c->verdicts, m->mpzNext,
+                pScan->pList, c->ullFirstLine + at.ulLine + 1);
+  return iCheckWritten(pScan->fpErr, "standard error") ? -1 : 1;
+}
+
 // Merges the next chunk: its progress lines, then its counts, or the
 // counts up to the report that stopped it and the report.  Returns 1 after
 // a report, -1 after a report that could not be written.
 int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
+  if (c->bList) return iMergeListChunk(pScan, c, m);
   const Interval* pI = pScan->pInterval;
   const bool bReport = c->iJudged != kJudgedTallied;
   for (const ProgressPoint& p : c->progress) {
@@ -411,6 +603,7 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
   scan.start.ullPix = pInterval->ulPix;
   scan.bQuiet = false;
   scan.pOutputs = nullptr;
+  scan.pList = nullptr;
   return scan;
 }
 
@@ -482,6 +675,7 @@ void vStopWorkers(Shared* s, std::vector<std::thread>* pThreads) {
 struct LoopEnd {
   int iStatus = -1;                     // 0 summary or report, 1 a write failed, or the signal
   bool bSummary = false;                // the interval was covered
+  bool bBadInput = false;               // a list's bad line ended the run
   std::unique_ptr<Chunk> pReportChunk;  // the chunk whose report was written
 };
 
@@ -515,7 +709,11 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
       }
       pChunk.reset();
       lock.lock();
-    } else if (s->queue.empty() && mpz_cmp(s->mpzNext, s->pInterval->mpzUB) > 0) {
+    } else if (s->queue.empty() && s->pList && s->pList->bBad) {
+      end.iStatus = 1;  // everything before the bad line is merged
+      end.bBadInput = true;
+    } else if (s->queue.empty() &&
+               (s->pList ? s->pList->bEnded : mpz_cmp(s->mpzNext, s->pInterval->mpzUB) > 0)) {
       end.bSummary = true;
       end.iStatus = 0;
     } else if (pOwnWork) {
@@ -538,8 +736,12 @@ int iWriteSummary(const Scan* pScan, const Merged* m) {
     vClearLine(pScan->fpErr);
     return 0;
   }
-  vSummary(pScan->fpOut, pScan->fpErr, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
-           &m->counts.tallies, pScan->lfT0);
+  if (pScan->pList)
+    vListSummary(pScan->fpOut, pScan->fpErr, pScan->pList, m->counts.ullCandidates,
+                 m->counts.ullPix, &m->counts.tallies, pScan->lfT0);
+  else
+    vSummary(pScan->fpOut, pScan->fpErr, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
+             &m->counts.tallies, pScan->lfT0);
   return iCheckWritten(pScan->fpOut, "standard output");
 }
 
@@ -547,7 +749,7 @@ int iWriteSummary(const Scan* pScan, const Merged* m) {
 // a report ended it.  Returns 1 when one of them could not be written.
 int iRecordRunEnd(const Scan* pScan, const Merged* m, const LoopEnd& end) {
   Counterexample ce;
-  Ending iEnding = end.bSummary ? kEndComplete : kEndInterrupted;
+  Ending iEnding = end.bSummary ? kEndComplete : end.bBadInput ? kEndBadInput : kEndInterrupted;
   const Chunk* pReported = end.pReportChunk.get();
   if (pReported) {
     iEnding = kEndCounterexample;
@@ -570,7 +772,15 @@ int iRunScan(const Scan* pScan) {
 
   Shared s(pInterval, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
   Merged m(pInterval, pScan->start);
-  vPassDecades(pInterval, &m);
+  if (pScan->pList) {
+    s.pList = pScan->pList;
+    s.ullListed = m.counts.ullCandidates;
+    s.strPrev = m.counts.strLast;
+    s.bOrdered = m.counts.bOrdered;
+    mpz_set_ui(m.mpzOffset, m.counts.ullCandidates);
+  } else {
+    vPassDecades(pInterval, &m);
+  }
 
   std::vector<std::thread> threads;
   std::unique_ptr<Work> pOwnWork;  // the main thread's integers when it tests chunks
@@ -587,7 +797,16 @@ int iRunScan(const Scan* pScan) {
   vStopWorkers(&s, &threads);
 
   int iStatus = end.iStatus;
+  if (end.bSummary && pScan->pList) vPassListDecades(&m, 0);
   if (end.bSummary && iWriteSummary(pScan, &m)) iStatus = 1;
+  if (end.bBadInput) {
+    vClearLine(pScan->fpErr);
+    std::fprintf(pScan->fpErr,
+                 "\r ERROR: %s\n The run ends here, with the %llu candidates before it judged"
+                 " and no summary.\n",
+                 pScan->pList->strBad.c_str(),
+                 static_cast<unsigned long long>(m.counts.ullCandidates));
+  }
   if (pScan->pOutputs && iRecordRunEnd(pScan, &m, end)) iStatus = 1;
   return iStatus;
 }
