@@ -332,6 +332,13 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
         s->ullFirstReport.load(std::memory_order_relaxed) < c->ullSeq)
       return;
     if (ullRem == 0) c->progress.push_back({j, c->ullPix});
+    if (c->bList && mpz_cmp_ui(w->mpzN, 2) == 0) {
+      // 2 counts as a prime, as the interval counts it, untested: the
+      // battery's tests are defined for odd N.
+      ++c->ullPix;
+      ullRem = (ullRem + ulStep) % ulUF;
+      continue;
+    }
     Verdicts v;
     pfnFormVerdicts(&v, w->mpzN, w->mpzFermat);
     bool bListed = false;

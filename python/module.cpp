@@ -156,9 +156,10 @@ PYBIND11_MODULE(_quorvel, m) {
         "The Riemann zeta function for x >= 0, x != 1, and the negative even integers.");
   m.def("riemann_r", [](long double x) { return static_cast<double>(ldRPCF(x)); }, py::arg("x"),
         "Riemann's prime-counting function R(x).");
-  m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
-        py::arg("list") = false,
-        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
+  m.def("survey", &objSurvey, py::arg("lb") = py::none(), py::arg("ub") = py::none(),
+        py::arg("threads") = 1, py::arg("list") = false, py::arg("candidates") = py::none(),
+        "Surveys [lb, ub], or the numbers of candidates (a path or an iterable), as the program "
+        "does: its JSON summary as a dict (with the list's rows).");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
 }

@@ -26,7 +26,9 @@
 #include <string>
 #include <thread>
 
+#include "driver/candidates.h"
 #include "driver/driver.h"
+#include "driver/provenance.h"
 #include "python/int_convert.h"
 #include "python/quorvel_error.h"
 #include "util.h"
@@ -116,16 +118,62 @@ py::list objListRows(const std::string& strList) {
 
 }  // namespace
 
-py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList) {
+namespace {
+
+// The list of survey(candidates=...): a path names a file, read as the
+// program reads --candidates; any other iterable gives its items, ints or
+// decimal texts, one a line, in memory.
+struct ListSource {
+  CandidateList list;
+  std::string strText;
+  std::string strIdentity;
+  ListSource(py::handle objCandidates) {
+    py::object objOs = py::module_::import("os");
+    if (py::isinstance<py::str>(objCandidates) ||
+        py::isinstance(objCandidates, objOs.attr("PathLike"))) {
+      const std::string strPath = py::str(objOs.attr("fspath")(objCandidates));
+      vOpenList(&list, strPath);
+      strIdentity = "--candidates=" + strPath;
+      return;
+    }
+    for (py::handle objItem : objCandidates) {
+      strText += py::str(objItem).cast<std::string>();
+      strText += '\n';
+    }
+    list.strName = "<iterable>";
+    list.fp = fmemopen(strText.empty() ? nullptr : &strText[0], strText.size(), "r");
+    if (!list.fp) list.fp = std::fopen("/dev/null", "r");
+    if (!list.fp) throw std::bad_alloc();
+    strIdentity = "--candidates=-";
+  }
+  ~ListSource() {
+    if (list.fp && list.fp != stdin) std::fclose(list.fp);
+  }
+  ListSource(const ListSource&) = delete;
+  ListSource& operator=(const ListSource&) = delete;
+};
+
+}  // namespace
+
+py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
+                   py::handle objCandidates) {
   if (iThreads < 0 || iThreads > kMaxThreads)
     throw py::value_error("survey() needs 0 <= threads <= 1024");
+  const bool bCandidates = !objCandidates.is_none();
+  if (bCandidates != (objLb.is_none() && objUb.is_none()))
+    throw py::value_error(bCandidates ? "survey() takes no bounds with candidates"
+                                      : "survey() needs lb and ub, or candidates");
+  std::unique_ptr<ListSource> pSource;
+  if (bCandidates) pSource.reset(new ListSource(objCandidates));
   mpz_t mpzLB, mpzUB;
   mpz_init(mpzLB);
   mpz_init(mpzUB);
   Interval interval;
   try {
-    vMpzFromInt(mpzLB, objLb);
-    vMpzFromInt(mpzUB, objUb);
+    if (!bCandidates) {
+      vMpzFromInt(mpzLB, objLb);
+      vMpzFromInt(mpzUB, objUb);
+    }
     if (mpz_cmp(mpzLB, mpzUB) > 0) throw py::value_error("survey() needs lb <= ub");
   } catch (...) {
     mpz_clear(mpzLB);
@@ -144,12 +192,18 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   Outputs outputs;
   outputs.strJson = "-";
   outputs.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
+  if (pSource) {
+    interval.ulUF = kListUpdateFrequency;
+    outputs.vecStrIdentity = {pSource->strIdentity};
+  }
+  outputs.strStarted = strUtcNow();
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
   if (bList) {
     pList.reset(new MemoryStream);
     outputs.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity);
+    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity,
+                   pSource ? &pSource->list : nullptr);
   }
   volatile std::sig_atomic_t iSignal = 0;
   Scan scan = scanFresh(&interval, strLB.c_str(), iThreads == 0 ? iAvailableCores() : iThreads,
@@ -157,6 +211,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   scan.piSignal = &iSignal;
   scan.bQuiet = true;
   scan.pOutputs = &outputs;
+  if (pSource) scan.pList = &pSource->list;
 
   std::mutex mtx;
   std::condition_variable cv;
