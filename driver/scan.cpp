@@ -100,6 +100,7 @@ struct Chunk {
 // its tester until bDone is set and to the main thread after.
 struct Shared {
   const Interval* pInterval;
+  const Battery* pBattery;         // the run's tests (null: the default battery)
   std::mutex mtx;
   std::condition_variable cvDone;  // a chunk was finished
   std::condition_variable cvRoom;  // the queue has room again, or stop
@@ -111,22 +112,25 @@ struct Shared {
   uint64_t ullNextSeq = 0;
   uint32_t ulChunk;                // candidates per chunk
   mpz_t mpzCut;                    // the next power of ten a chunk must not cross
+  mpz_t mpzCut2;                   // the next power of two a chunk must not cross
   std::atomic<bool> bStop{false};
   // The lowest chunk that stopped at a counterexample (UINT64_MAX: none).
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
 
-  Shared(const Interval* pI, int iWorkers, uint32_t ulChunkSize)
-      : pInterval(pI), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
+  Shared(const Interval* pI, const Battery* pB, int iWorkers, uint32_t ulChunkSize)
+      : pInterval(pI), pBattery(pB), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
     mpz_init_set(mpzNext, pI->mpzFirst);
     mpz_init_set(mpzNextOffset, pI->mpzOffset);
     mpz_init(mpzLeft);
     mpz_init_set_ui(mpzCut, 1);
+    mpz_init_set_ui(mpzCut2, 1);
   }
   ~Shared() {
     mpz_clear(mpzNext);
     mpz_clear(mpzNextOffset);
     mpz_clear(mpzLeft);
     mpz_clear(mpzCut);
+    mpz_clear(mpzCut2);
   }
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
@@ -165,12 +169,15 @@ Chunk* pTakeChunk(Shared* s) {
   uint32_t ulCount = mpz_cmp_ui(s->mpzLeft, s->ulChunk - 1) < 0
                          ? static_cast<uint32_t>(mpz_get_ui(s->mpzLeft)) + 1
                          : s->ulChunk;
-  // A chunk ends below a power of ten, so that the merge sees the counts
-  // over [LB, 10^k] between two chunks; a power of ten above UB cuts nothing.
+  // A chunk ends below a power of ten and below a power of two, so that the
+  // merge sees the counts over [LB, 10^k] and [LB, 2^k] between two chunks;
+  // a power above UB cuts nothing.
   while (mpz_cmp(s->mpzCut, s->mpzNext) < 0) mpz_mul_ui(s->mpzCut, s->mpzCut, 10);
-  if (mpz_cmp(s->mpzCut, pI->mpzUB) <= 0) {
+  while (mpz_cmp(s->mpzCut2, s->mpzNext) < 0) mpz_mul_2exp(s->mpzCut2, s->mpzCut2, 1);
+  for (const mpz_srcptr mpzCut : {s->mpzCut, s->mpzCut2}) {
+    if (mpz_cmp(mpzCut, pI->mpzUB) > 0) continue;
     // The odd candidates in [next, cut): (cut - next + 1) / 2.
-    mpz_sub(s->mpzLeft, s->mpzCut, s->mpzNext);
+    mpz_sub(s->mpzLeft, mpzCut, s->mpzNext);
     mpz_add_ui(s->mpzLeft, s->mpzLeft, 1);
     mpz_fdiv_q_2exp(s->mpzLeft, s->mpzLeft, 1);
     if (mpz_cmp_ui(s->mpzLeft, ulCount) < 0) ulCount = static_cast<uint32_t>(mpz_get_ui(s->mpzLeft));
@@ -211,6 +218,7 @@ struct Work {
 // main thread stops it through bStop).
 void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
+  const int nTests = batteryOf(s->pBattery).nTests;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
   mpz_set(w->mpzN, c->mpzFirst);
   for (uint32_t j = 0; j < c->ulCount; ++j) {
@@ -220,10 +228,11 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
       return;
     if (ullRem == 0) c->progress.push_back({j, c->ullPix});
     Verdicts v;
+    v.pBattery = s->pBattery;
     pfnFormVerdicts(&v, w->mpzN, w->mpzFermat);
     bool bListed = false;
     if (!v.iReference)
-      for (int iTest = 0; iTest < kTests; ++iTest) bListed = bListed || v.aiPass[iTest];
+      for (int iTest = 0; iTest < nTests; ++iTest) bListed = bListed || v.aiPass[iTest];
     if (bListed) c->vecRows.emplace_back(j, v);
     // The counts of a chunk cover the candidates before its report.
     Judgement iJudged = iClassifyVerdicts(&v);
@@ -266,6 +275,7 @@ struct Merged {
   mpz_t mpzOffset;   // offset of the next chunk's first candidate
   mpz_t mpzNext;     // the next chunk's first candidate, LB + offset + 1
   mpz_t mpzDecade;   // the next power of ten whose counts are due
+  mpz_t mpzBinade;   // the next power of two whose counts are due
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
   mpz_t mpzN;        // a reported candidate
@@ -281,6 +291,9 @@ struct Merged {
     mpz_init_set_ui(mpzDecade, 1);
     while (mpz_cmp(mpzDecade, pI->mpzLB) <= 0) mpz_mul_ui(mpzDecade, mpzDecade, 10);
     for (size_t i = 0; i < counts.vecDecades.size(); ++i) mpz_mul_ui(mpzDecade, mpzDecade, 10);
+    mpz_init_set_ui(mpzBinade, 1);
+    while (mpz_cmp(mpzBinade, pI->mpzLB) <= 0) mpz_mul_2exp(mpzBinade, mpzBinade, 1);
+    mpz_mul_2exp(mpzBinade, mpzBinade, counts.vecBinades.size());
     mpz_init2(mpzPoint, 64);
     mpz_init2(mpzDisplay, 64);
     mpz_init2(mpzN, pI->ulBits);
@@ -289,6 +302,7 @@ struct Merged {
     mpz_clear(mpzOffset);
     mpz_clear(mpzNext);
     mpz_clear(mpzDecade);
+    mpz_clear(mpzBinade);
     mpz_clear(mpzPoint);
     mpz_clear(mpzDisplay);
     mpz_clear(mpzN);
@@ -297,20 +311,26 @@ struct Merged {
   Merged& operator=(const Merged&) = delete;
 };
 
-// Records the decades the merge has passed: every power of ten in
-// (LB, UB] below the next candidate.  The prime 2 is counted from the start
-// but lies above 10^0.
-void vPassDecades(const Interval* pI, Merged* m) {
-  while (mpz_cmp(m->mpzDecade, pI->mpzUB) <= 0 && mpz_cmp(m->mpzDecade, m->mpzNext) < 0) {
+// Records the decades and binades the merge has passed: every power of ten
+// and of two in (LB, UB] below the next candidate.  The prime 2 is counted
+// from the start but lies above 10^0 = 2^0.
+void vPassPowers(const Interval* pI, Merged* m, mpz_t mpzPower, unsigned long ulBase,
+                 std::vector<Decade>* pvec) {
+  while (mpz_cmp(mpzPower, pI->mpzUB) <= 0 && mpz_cmp(mpzPower, m->mpzNext) < 0) {
     Decade d;
-    d.strX.resize(mpz_sizeinbase(m->mpzDecade, 10) + 1);
-    mpz_get_str(&d.strX[0], 10, m->mpzDecade);
+    d.strX.resize(mpz_sizeinbase(mpzPower, 10) + 1);
+    mpz_get_str(&d.strX[0], 10, mpzPower);
     d.strX.resize(std::strlen(d.strX.c_str()));
-    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(m->mpzDecade, 2) < 0);
+    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(mpzPower, 2) < 0);
     d.tallies = m->counts.tallies;
-    m->counts.vecDecades.push_back(d);
-    mpz_mul_ui(m->mpzDecade, m->mpzDecade, 10);
+    pvec->push_back(d);
+    mpz_mul_ui(mpzPower, mpzPower, ulBase);
   }
+}
+
+void vPassDecades(const Interval* pI, Merged* m) {
+  vPassPowers(pI, m, m->mpzDecade, 10, &m->counts.vecDecades);
+  vPassPowers(pI, m, m->mpzBinade, 2, &m->counts.vecBinades);
 }
 
 // Adds the first nCandidates candidates of a chunk to the merged counts and
@@ -318,7 +338,7 @@ void vPassDecades(const Interval* pI, Merged* m) {
 // when it has one, the list).
 void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* m) {
   m->counts.ullPix += c->ullPix;
-  for (int iTest = 0; iTest < kTests; ++iTest)
+  for (int iTest = 0; iTest < kMaxTests; ++iTest)
     m->counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
   m->counts.ullCandidates += nCandidates;
   FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
@@ -539,7 +559,7 @@ int iWriteSummary(const Scan* pScan, const Merged* m) {
     return 0;
   }
   vSummary(pScan->fpOut, pScan->fpErr, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
-           &m->counts.tallies, pScan->lfT0);
+           &m->counts.tallies, pScan->lfT0, pScan->pBattery);
   return iCheckWritten(pScan->fpOut, "standard output");
 }
 
@@ -568,7 +588,7 @@ int iRunScan(const Scan* pScan) {
   // Built once here, the table is only read by the workers.
   if (bThreads) vGenPrimes16();
 
-  Shared s(pInterval, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
+  Shared s(pInterval, pScan->pBattery, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
   Merged m(pInterval, pScan->start);
   vPassDecades(pInterval, &m);
 
