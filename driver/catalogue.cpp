@@ -23,22 +23,27 @@ namespace {
 int iCallFermat(const mpz_t mpzN, uint32_t ulBase, mpz_t mpzScratch) {
   // Base 2 keeps the battery's own call (2^N mod N == 2, the same verdict
   // for odd N).
-  if (ulBase == 2) return iFermat2(mpzN, mpzScratch);
-  mpz_sub_ui(mpzScratch, mpzN, 1);
-  mpz_t mpzBase;
-  mpz_init_set_ui(mpzBase, ulBase);
-  mpz_powm(mpzBase, mpzBase, mpzScratch, mpzN);
-  const int iPass = mpz_cmp_ui(mpzBase, 1) == 0;
-  mpz_clear(mpzBase);
-  return iPass;
+  return ulBase == 2 ? iFermat2(mpzN, mpzScratch) : iFermat(mpzN, ulBase);
 }
 
-int iCallStrong(const mpz_t mpzN, uint32_t ulBase, mpz_t) { return iMillerRabin(mpzN, ulBase); }
+int iCallStrong(const mpz_t mpzN, uint32_t ulBase, mpz_t) {
+  // Base 2 keeps the battery's own call; the two differ only for an N that
+  // divides the base, and no odd N does.
+  return ulBase == 2 ? iMillerRabin(mpzN, 2) : iStrongFermat(mpzN, ulBase);
+}
+
+int iCallEuler(const mpz_t mpzN, uint32_t ulBase, mpz_t) { return iEulerJacobi(mpzN, ulBase); }
 int iCallLS(const mpz_t mpzN, uint32_t, mpz_t) { return iLucasSelfridge(mpzN); }
 int iCallSLS(const mpz_t mpzN, uint32_t, mpz_t) { return iStrongLucasSelfridge(mpzN); }
 int iCallXSL3(const mpz_t mpzN, uint32_t, mpz_t) { return iExtraStrongLucas(mpzN, 3); }
 int iCallBPSW(const mpz_t mpzN, uint32_t, mpz_t) { return iBPSW(mpzN, 0); }
 int iCallSBPSW(const mpz_t mpzN, uint32_t, mpz_t) { return iBPSW(mpzN, 1); }
+int iCallES(const mpz_t mpzN, uint32_t, mpz_t) { return iExtraStrongLucasBaillie(mpzN); }
+int iCallAES(const mpz_t mpzN, uint32_t, mpz_t) { return iAlmostExtraStrongLucas(mpzN); }
+int iCallLSV(const mpz_t mpzN, uint32_t, mpz_t) { return iLucasV(mpzN); }
+int iCallBFW(const mpz_t mpzN, uint32_t, mpz_t) { return iBFW(mpzN); }
+int iCallFrobenius(const mpz_t mpzN, uint32_t, mpz_t) { return iFrobenius5(mpzN); }
+int iCallPerrin(const mpz_t mpzN, uint32_t, mpz_t) { return iPerrin(mpzN); }
 
 }  // namespace
 
@@ -49,6 +54,9 @@ const CatalogueEntry kCatalogue[] = {
     {"mrB", true, "Miller-Rabin (base %u)", "MR%u", iCallStrong, true, false,
      "strong probable prime to base B (Miller 1976, Rabin 1980): N-1 = d 2^s, B^d = 1 or "
      "B^(d 2^r) = -1 (mod N) for some r < s; base 2: OEIS A001262, counts A055552"},
+    {"eulerB", true, "Euler-Jacobi (base %u)", "Euler%u", iCallEuler, true, false,
+     "Euler-Jacobi probable prime to base B: B^((N-1)/2) = (B/N) (mod N); base 2: OEIS "
+     "A047713, counts A055551"},
     {"ls", false, "Lucas-Selfridge", "LS", iCallLS, true, false,
      "Lucas probable prime with Selfridge's method A (Baillie and Wagstaff, Math. Comp. 35, "
      "1980); OEIS A217120"},
@@ -58,6 +66,25 @@ const CatalogueEntry kCatalogue[] = {
     {"xsl3", false, "Extra Strong Lucas (base 3)", "XSL(3)", iCallXSL3, true, false,
      "extra strong Lucas probable prime with the fixed parameters P = 3, Q = 1 (Grantham, "
      "Math. Comp. 70, 2001; the survey's own column)"},
+    {"es", false, "Extra Strong Lucas", "ES", iCallES, true, false,
+     "extra strong Lucas probable prime with Baillie's parameters Q = 1, P = 3, 4, 5, ... the "
+     "first with ((P^2-4)/N) = -1 (Grantham, Math. Comp. 70, 2001); OEIS A217719"},
+    {"aes", false, "Almost Extra Strong Lucas", "AES", iCallAES, true, false,
+     "almost extra strong Lucas probable prime (V only) with Baillie's parameters (Jacobsen, "
+     "Pseudoprime Statistics, Tables, and Data, 2020: the AES column)"},
+    {"lsv", false, "Lucas-V (Method A*)", "LSV", iCallLSV, true, false,
+     "Lucas-V test: Method A* parameters and V(N+1) = 2Q (mod N) (Baillie, Fiori and "
+     "Wagstaff, Math. Comp. 90, 2021)"},
+    {"bfw", false, "Strengthened Baillie-PSW", "BFW", iCallBFW, true, true,
+     "strengthened Baillie-PSW test: the strong test to base 2, the strong Lucas test with "
+     "Method A*, V(N+1) = 2Q and Q^((N+1)/2) = Q (Q/N) (mod N) (Baillie, Fiori and Wagstaff, "
+     "Math. Comp. 90, 2021)"},
+    {"frobenius", false, "Frobenius (x^2-x-1)", "Frob", iCallFrobenius, true, false,
+     "Frobenius probable prime with respect to x^2 - x - 1 (Crandall and Pomerance, Prime "
+     "Numbers, 3.6.5); OEIS A212424"},
+    {"perrin", false, "Perrin", "Perrin", iCallPerrin, true, false,
+     "Perrin probable prime: N divides A(N), A = 3, 0, 2, A(n) = A(n-2) + A(n-3) (Adams and "
+     "Shanks, Math. Comp. 39, 1982); OEIS A013998"},
     {"bpsw", false, "Standard Baillie-PSW", "BPSW", iCallBPSW, true, true,
      "Baillie-PSW: trial division, the strong test to base 2 and the Lucas test with "
      "Selfridge's method A (Pomerance, Selfridge and Wagstaff, Math. Comp. 35, 1980)"},

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "analytic.h"
+#include "driver/catalogue.h"
 #include "expr.h"
 #include "primality.h"
 #include "python/int_convert.h"
@@ -157,8 +158,12 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("riemann_r", [](long double x) { return static_cast<double>(ldRPCF(x)); }, py::arg("x"),
         "Riemann's prime-counting function R(x).");
   m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
-        py::arg("list") = false,
-        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).");
+        py::arg("list") = false, py::kw_only(), py::arg("tests") = py::none(),
+        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows);\n"
+        "tests, a list of the catalogue's keys, chooses the battery as --tests does.");
+  m.def("tests", [] { return py::module_::import("json").attr("loads")(strCatalogueJson()); },
+        "The catalogue of the survey's tests, as quorvel --catalogue prints it: a list of dicts\n"
+        "with key, label, definition, report_a and report_b.");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
 }

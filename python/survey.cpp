@@ -87,8 +87,9 @@ void vSetInterval(Interval* pInterval, const mpz_t mpzLB, const mpz_t mpzUB) {
   pInterval->ulUF = ulUpdateFrequency(mpzUB, nullptr);
 }
 
-// The list's rows after its comment lines and header: n and seven 0/1.
-py::list objListRows(const std::string& strList) {
+// The list's rows after its comment lines and header: n and a 0/1 for each
+// of the nTests tests.
+py::list objListRows(const std::string& strList, int nTests) {
   py::list objRows;
   size_t nAt = 0;
   bool bHeader = true;
@@ -105,9 +106,9 @@ py::list objListRows(const std::string& strList) {
     auto objN = py::reinterpret_steal<py::object>(
         PyLong_FromString(strLine.substr(0, nTab).c_str(), nullptr, 10));
     if (!objN) throw py::error_already_set();
-    py::tuple objRow(1 + kTests);
+    py::tuple objRow(1 + nTests);
     objRow[0] = objN;
-    for (int iTest = 0; iTest < kTests; ++iTest)
+    for (int iTest = 0; iTest < nTests; ++iTest)
       objRow[1 + iTest] = py::bool_(strLine[nTab + 1 + 2 * iTest] == '1');
     objRows.append(objRow);
   }
@@ -116,9 +117,21 @@ py::list objListRows(const std::string& strList) {
 
 }  // namespace
 
-py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList) {
+py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
+                   py::handle objTests) {
   if (iThreads < 0 || iThreads > kMaxThreads)
     throw py::value_error("survey() needs 0 <= threads <= 1024");
+  // The battery, as --tests reads it: a list of the catalogue's keys.
+  Battery battery;
+  if (!objTests.is_none()) {
+    if (py::isinstance<py::str>(objTests))
+      throw py::type_error("survey() takes tests as a list of keys, such as ['fermat2', 'es']");
+    std::string strList, strMessage;
+    for (py::handle objKey : objTests)
+      strList += (strList.empty() ? "" : ",") + objKey.cast<std::string>();
+    if (iParseBattery(strList, &battery, strMessage) != 0)
+      throw py::value_error("survey(): " + strMessage);
+  }
   mpz_t mpzLB, mpzUB;
   mpz_init(mpzLB);
   mpz_init(mpzUB);
@@ -144,12 +157,16 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   Outputs outputs;
   outputs.strJson = "-";
   outputs.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
+  const Battery* pBattery = battery.nTests ? &battery : nullptr;
+  if (pBattery)
+    outputs.vecStrIdentity.insert(outputs.vecStrIdentity.begin(),
+                                  "--tests=" + strBatteryKeys(battery));
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
   if (bList) {
     pList.reset(new MemoryStream);
     outputs.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity);
+    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity, pBattery);
   }
   volatile std::sig_atomic_t iSignal = 0;
   Scan scan = scanFresh(&interval, strLB.c_str(), iThreads == 0 ? iAvailableCores() : iThreads,
@@ -157,6 +174,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
   scan.piSignal = &iSignal;
   scan.bQuiet = true;
   scan.pOutputs = &outputs;
+  scan.pBattery = pBattery;
 
   std::mutex mtx;
   std::condition_variable cv;
@@ -201,7 +219,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList)
                        (strWhy.empty() ? "" : ": " + strWhy));
   }
   py::dict objSummary = py::module_::import("json").attr("loads")(strJson);
-  if (bList) objSummary["list"] = objListRows(pList->strClose());
+  if (bList) objSummary["list"] = objListRows(pList->strClose(), batteryOf(pBattery).nTests);
   return objSummary;
 }
 
