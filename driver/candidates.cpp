@@ -239,13 +239,14 @@ void vListProgressLine(FILE* fp, const CandidateList* pList, uint64_t ullLine, u
 }
 
 void vListSummary(FILE* fpOut, FILE* fpErr, const CandidateList* pList, uint64_t ullCandidates,
-                  uint64_t ullPix, const Tallies* pTallies, double lfT0) {
+                  uint64_t ullPix, const Tallies* pTallies, double lfT0,
+                  const Battery* pBattery) {
   double lfT = lfSeconds2() - lfT0;
   vClearLine(fpErr);
   std::fprintf(fpOut, "\r List=%s   Candidates=%llu   Pix=%llu   T=%.3lf sec",
                pList->strName.c_str(), static_cast<unsigned long long>(ullCandidates),
                static_cast<unsigned long long>(ullPix), lfT);
-  vTallyLines(fpOut, pTallies);
+  vTallyLines(fpOut, pTallies, pBattery);
 }
 
 std::string strListSha256(CandidateList* pList, bool bWhole, uint64_t* pullBytes) {

@@ -112,7 +112,8 @@ void vListProgressLine(FILE* fp, const CandidateList* pList, uint64_t ullLine, u
 // The summary of a list survey: the line clear on fpErr, then on fpOut the
 // input, the candidates judged, Pix and the time, and the seven tallies.
 void vListSummary(FILE* fpOut, FILE* fpErr, const CandidateList* pList, uint64_t ullCandidates,
-                  uint64_t ullPix, const Tallies* pTallies, double lfT0);
+                  uint64_t ullPix, const Tallies* pTallies, double lfT0,
+                  const Battery* pBattery);
 
 // The SHA-256 of the list as far as the run has merged it, and in
 // *pullBytes the list's size (a file) or the bytes read (a pipe).  bWhole (a

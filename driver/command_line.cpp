@@ -49,6 +49,10 @@ const char kHelpText[] =
     "                   same arguments, the run resumes from it\n"
     "      --checkpoint-every=SECONDS\n"
     "                   how often the checkpoint is written (default 60)\n"
+    "      --tests=LIST the battery: comma-separated keys of the catalogue\n"
+    "                   (fermat3,mr2,euler2,es,aes,...) in the order of the\n"
+    "                   columns; default fermat2,mr2,ls,sls,xsl3,bpsw,sbpsw\n"
+    "      --catalogue  print the catalogue of tests as JSON and exit\n"
     "      --           end of the options: what follows is LB, UB|dN, UF\n"
     "\n"
     "Environment: COLUMNS (width of the progress line), QUORVEL_THREADS.\n"
@@ -135,6 +139,13 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       pOptions->bVersion = true;
     } else if (std::strcmp(szArg, "--quiet") == 0) {
       pOptions->bQuiet = true;
+    } else if (std::strcmp(szArg, "--catalogue") == 0) {
+      pOptions->bCatalogue = true;
+    } else if ((szValue = szOptionValue(szArg, "--tests", &i, iArgs, aszArgs, &bMissing))) {
+      // The battery decides every count: it belongs to the run's identity,
+      // normalised, so that a checkpoint or part of another battery is refused.
+      if (iParseBattery(szValue, &pOptions->battery, strMessage) != 0) return 1;
+      pOptions->vecStrIdentity.push_back("--tests=" + strBatteryKeys(pOptions->battery));
     } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing))) {
       if (!bOnlyDigits(szValue)) {
         strMessage = "The option --threads takes a number of threads (0: one per core), not \"" +
@@ -189,7 +200,7 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
   }
 
   // Help and the version need no interval, so nothing of it is refused.
-  if (pOptions->bHelp || pOptions->bVersion) return 0;
+  if (pOptions->bHelp || pOptions->bVersion || pOptions->bCatalogue) return 0;
   if (!pOptions->strCandidates.empty() && !pOptions->vecStrTyped.empty()) {
     strMessage = "The option --candidates takes no bounds: the list gives the numbers (\"" +
                  pOptions->vecStrTyped[0] + "\" is one argument too many).";

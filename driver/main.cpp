@@ -110,7 +110,7 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   std::string strMessage;
   if (!options.strCheckpoint.empty()) {
     iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
-                                        &resume, strMessage);
+                                        &resume, strMessage, pScan->pBattery);
     if (iResumed < 0) vRefuse(strMessage);
   }
   if (iResumed && pScan->pList) {
@@ -153,7 +153,8 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   if (!pOutputs->fpList)
     vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
   if (!iResumed)
-    quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity, pScan->pList);
+    quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity, pScan->pBattery,
+                            pScan->pList);
 }
 
 }  // namespace
@@ -178,10 +179,12 @@ int main(int argc, char** argv) {
   if (argc > 1 &&
       quorvel::iParseCommandLine(argc - 1, argv + 1, &options, strMessage) != 0)
     vRefuse(strMessage);
-  if (options.bHelp || options.bVersion) {
+  if (options.bHelp || options.bVersion || options.bCatalogue) {
     g_bFinalNewline = false;
     if (options.bHelp)
       std::fputs(quorvel::kHelpText, stdout);
+    else if (options.bCatalogue)
+      std::fputs(quorvel::strCatalogueJson().c_str(), stdout);
     else
       std::printf("quorvel %s\nGMP %s\ncommit %s%s\n", QUORVEL_VERSION, gmp_version,
                   quorvel::szBuildCommit(), quorvel::iBuildDirty() == 1 ? " (with changes)" : "");
@@ -224,6 +227,7 @@ int main(int argc, char** argv) {
   if (!options.strCandidates.empty()) scan.pList = &list;
   scan.piSignal = &g_iSignal;
   scan.bQuiet = options.bQuiet;
+  if (options.battery.nTests) scan.pBattery = &options.battery;
 
   static quorvel::Outputs outputs;
   if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {

@@ -118,6 +118,7 @@ struct Chunk {
 // its tester until bDone is set and to the main thread after.
 struct Shared {
   const Interval* pInterval;
+  const Battery* pBattery;         // the run's tests (null: the default battery)
   std::mutex mtx;
   std::condition_variable cvDone;  // a chunk was finished
   std::condition_variable cvRoom;  // the queue has room again, or stop
@@ -129,6 +130,7 @@ struct Shared {
   uint64_t ullNextSeq = 0;
   uint32_t ulChunk;                // candidates per chunk
   mpz_t mpzCut;                    // the next power of ten a chunk must not cross
+  mpz_t mpzCut2;                   // the next power of two a chunk must not cross
   std::atomic<bool> bStop{false};
   // The lowest chunk that stopped at a counterexample (UINT64_MAX: none).
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
@@ -137,20 +139,26 @@ struct Shared {
   CandidateList* pList = nullptr;
   uint64_t ullListed = 0;
   std::string strPrev;
+  size_t nPrevBits = 0;  // its binary length, below which 2^k it lies
+  mpz_t mpzListed;       // work integer of the hand-out
   bool bOrdered = true;
 
-  Shared(const Interval* pI, int iWorkers, uint32_t ulChunkSize)
-      : pInterval(pI), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
+  Shared(const Interval* pI, const Battery* pB, int iWorkers, uint32_t ulChunkSize)
+      : pInterval(pI), pBattery(pB), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
+    mpz_init(mpzListed);
     mpz_init_set(mpzNext, pI->mpzFirst);
     mpz_init_set(mpzNextOffset, pI->mpzOffset);
     mpz_init(mpzLeft);
     mpz_init_set_ui(mpzCut, 1);
+    mpz_init_set_ui(mpzCut2, 1);
   }
   ~Shared() {
+    mpz_clear(mpzListed);
     mpz_clear(mpzNext);
     mpz_clear(mpzNextOffset);
     mpz_clear(mpzLeft);
     mpz_clear(mpzCut);
+    mpz_clear(mpzCut2);
   }
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
@@ -192,12 +200,15 @@ Chunk* pTakeChunk(Shared* s) {
   uint32_t ulCount = mpz_cmp_ui(s->mpzLeft, s->ulChunk - 1) < 0
                          ? static_cast<uint32_t>(mpz_get_ui(s->mpzLeft)) + 1
                          : s->ulChunk;
-  // A chunk ends below a power of ten, so that the merge sees the counts
-  // over [LB, 10^k] between two chunks; a power of ten above UB cuts nothing.
+  // A chunk ends below a power of ten and below a power of two, so that the
+  // merge sees the counts over [LB, 10^k] and [LB, 2^k] between two chunks;
+  // a power above UB cuts nothing.
   while (mpz_cmp(s->mpzCut, s->mpzNext) < 0) mpz_mul_ui(s->mpzCut, s->mpzCut, 10);
-  if (mpz_cmp(s->mpzCut, pI->mpzUB) <= 0) {
+  while (mpz_cmp(s->mpzCut2, s->mpzNext) < 0) mpz_mul_2exp(s->mpzCut2, s->mpzCut2, 1);
+  for (const mpz_srcptr mpzCut : {s->mpzCut, s->mpzCut2}) {
+    if (mpz_cmp(mpzCut, pI->mpzUB) > 0) continue;
     // The odd candidates in [next, cut): (cut - next + 1) / 2.
-    mpz_sub(s->mpzLeft, s->mpzCut, s->mpzNext);
+    mpz_sub(s->mpzLeft, mpzCut, s->mpzNext);
     mpz_add_ui(s->mpzLeft, s->mpzLeft, 1);
     mpz_fdiv_q_2exp(s->mpzLeft, s->mpzLeft, 1);
     if (mpz_cmp_ui(s->mpzLeft, ulCount) < 0) ulCount = static_cast<uint32_t>(mpz_get_ui(s->mpzLeft));
@@ -211,6 +222,13 @@ Chunk* pTakeChunk(Shared* s) {
   mpz_add_ui(s->mpzNextOffset, s->mpzNextOffset, 2 * static_cast<unsigned long>(ulCount));
   s->queue.push_back(std::move(pChunk));
   return s->queue.back().get();
+}
+
+// The smallest k with N <= 2^k for the listed candidate N >= 2 (its
+// decimal digits): N's binary length, 1 for N = 2.
+size_t nPowerOfTwoAbove(const std::string& strDigits, mpz_t mpzWork) {
+  mpz_set_str(mpzWork, strDigits.c_str(), 10);
+  return mpz_cmp_ui(mpzWork, 2) == 0 ? 1 : mpz_sizeinbase(mpzWork, 2);
 }
 
 // Whether the decimal digits a come before b as integers (no leading zeros).
@@ -266,11 +284,15 @@ Chunk* pTakeListChunk(Shared* s) {
           if (bDigitsBelow(strDigits, s->strPrev)) {
             s->bOrdered = false;
             c->bUnordered = true;
-          } else if (!c->vecListed.empty() && strDigits.size() != s->strPrev.size()) {
-            vUnreadListLine(pL, nRaw);  // the next power of ten lies between
-            break;
           }
         }
+        const size_t nBits = nPowerOfTwoAbove(strDigits, s->mpzListed);
+        if (s->bOrdered && !c->vecListed.empty() &&
+            (strDigits.size() != s->strPrev.size() || nBits != s->nPrevBits)) {
+          vUnreadListLine(pL, nRaw);  // the next power of ten or two lies between
+          break;
+        }
+        s->nPrevBits = nBits;
         const int iClass = nLength < 50 ? 0 : nLength < 200 ? 1 : nLength < 500 ? 2 : 3;
         ulUnits += kUnits[iClass];
         c->vecListed.push_back({static_cast<uint32_t>(c->strText.size() + nAt),
@@ -318,6 +340,7 @@ struct Work {
 // main thread stops it through bStop).
 void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
+  const int nTests = batteryOf(s->pBattery).nTests;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
   // The offset steps by 2 with N; a list's index of candidates by 1.
   const uint32_t ulStep = c->bList ? 1 : 2;
@@ -340,10 +363,11 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
       continue;
     }
     Verdicts v;
+    v.pBattery = s->pBattery;
     pfnFormVerdicts(&v, w->mpzN, w->mpzFermat);
     bool bListed = false;
     if (!v.iReference)
-      for (int iTest = 0; iTest < kTests; ++iTest) bListed = bListed || v.aiPass[iTest];
+      for (int iTest = 0; iTest < nTests; ++iTest) bListed = bListed || v.aiPass[iTest];
     if (bListed) c->vecRows.emplace_back(j, v);
     // The counts of a chunk cover the candidates before its report.
     Judgement iJudged = iClassifyVerdicts(&v);
@@ -386,6 +410,7 @@ struct Merged {
   mpz_t mpzOffset;   // offset of the next chunk's first candidate
   mpz_t mpzNext;     // the next chunk's first candidate, LB + offset + 1
   mpz_t mpzDecade;   // the next power of ten whose counts are due
+  mpz_t mpzBinade;   // the next power of two whose counts are due
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
   mpz_t mpzN;        // a reported candidate
@@ -401,6 +426,9 @@ struct Merged {
     mpz_init_set_ui(mpzDecade, 1);
     while (mpz_cmp(mpzDecade, pI->mpzLB) <= 0) mpz_mul_ui(mpzDecade, mpzDecade, 10);
     for (size_t i = 0; i < counts.vecDecades.size(); ++i) mpz_mul_ui(mpzDecade, mpzDecade, 10);
+    mpz_init_set_ui(mpzBinade, 1);
+    while (mpz_cmp(mpzBinade, pI->mpzLB) <= 0) mpz_mul_2exp(mpzBinade, mpzBinade, 1);
+    mpz_mul_2exp(mpzBinade, mpzBinade, counts.vecBinades.size());
     mpz_init2(mpzPoint, 64);
     mpz_init2(mpzDisplay, 64);
     mpz_init2(mpzN, pI->ulBits);
@@ -409,6 +437,7 @@ struct Merged {
     mpz_clear(mpzOffset);
     mpz_clear(mpzNext);
     mpz_clear(mpzDecade);
+    mpz_clear(mpzBinade);
     mpz_clear(mpzPoint);
     mpz_clear(mpzDisplay);
     mpz_clear(mpzN);
@@ -417,20 +446,26 @@ struct Merged {
   Merged& operator=(const Merged&) = delete;
 };
 
-// Records the decades the merge has passed: every power of ten in
-// (LB, UB] below the next candidate.  The prime 2 is counted from the start
-// but lies above 10^0.
-void vPassDecades(const Interval* pI, Merged* m) {
-  while (mpz_cmp(m->mpzDecade, pI->mpzUB) <= 0 && mpz_cmp(m->mpzDecade, m->mpzNext) < 0) {
+// Records the decades and binades the merge has passed: every power of ten
+// and of two in (LB, UB] below the next candidate.  The prime 2 is counted
+// from the start but lies above 10^0 = 2^0.
+void vPassPowers(const Interval* pI, Merged* m, mpz_t mpzPower, unsigned long ulBase,
+                 std::vector<Decade>* pvec) {
+  while (mpz_cmp(mpzPower, pI->mpzUB) <= 0 && mpz_cmp(mpzPower, m->mpzNext) < 0) {
     Decade d;
-    d.strX.resize(mpz_sizeinbase(m->mpzDecade, 10) + 1);
-    mpz_get_str(&d.strX[0], 10, m->mpzDecade);
+    d.strX.resize(mpz_sizeinbase(mpzPower, 10) + 1);
+    mpz_get_str(&d.strX[0], 10, mpzPower);
     d.strX.resize(std::strlen(d.strX.c_str()));
-    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(m->mpzDecade, 2) < 0);
+    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(mpzPower, 2) < 0);
     d.tallies = m->counts.tallies;
-    m->counts.vecDecades.push_back(d);
-    mpz_mul_ui(m->mpzDecade, m->mpzDecade, 10);
+    pvec->push_back(d);
+    mpz_mul_ui(mpzPower, mpzPower, ulBase);
   }
+}
+
+void vPassDecades(const Interval* pI, Merged* m) {
+  vPassPowers(pI, m, m->mpzDecade, 10, &m->counts.vecDecades);
+  vPassPowers(pI, m, m->mpzBinade, 2, &m->counts.vecBinades);
 }
 
 // Adds the first nCandidates candidates of a chunk to the merged counts and
@@ -438,7 +473,7 @@ void vPassDecades(const Interval* pI, Merged* m) {
 // when it has one, the list).
 void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* m) {
   m->counts.ullPix += c->ullPix;
-  for (int iTest = 0; iTest < kTests; ++iTest)
+  for (int iTest = 0; iTest < kMaxTests; ++iTest)
     m->counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
   m->counts.ullCandidates += nCandidates;
   FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
@@ -451,24 +486,32 @@ void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* 
   mpz_add_ui(m->mpzNext, m->mpzNext, 2 * static_cast<unsigned long>(nCandidates));
 }
 
-// Records the counts at the powers of ten an increasing list has passed:
-// 10^k for every k from the last candidate's number of digits to below the
-// next one's (nDigits; 0 at the list's end: the one power of ten above the
-// last candidate, which bounds the whole list).
-void vPassListDecades(Merged* m, size_t nDigits) {
+// Records the counts at the powers of ten and of two an increasing list
+// has passed: 10^k and 2^k for every k from the last candidate's level (the
+// smallest k with N <= 10^k, or 2^k) to below the next candidate's
+// (pstrNext; null at the list's end: the one power above the last
+// candidate, which bounds the whole list).
+void vPassListPowers(Merged* m, const std::string* pstrNext) {
   Counts& counts = m->counts;
   if (!counts.bOrdered || counts.strLast.empty()) return;
-  size_t k = counts.strLast.size();
-  const size_t kEnd = nDigits ? nDigits : k + 1;
-  for (; k < kEnd; ++k) {
+  const size_t nTenLast = counts.strLast.size();
+  const size_t nTwoLast = nPowerOfTwoAbove(counts.strLast, m->mpzN);
+  const size_t nTenEnd = pstrNext ? pstrNext->size() : nTenLast + 1;
+  const size_t nTwoEnd = pstrNext ? nPowerOfTwoAbove(*pstrNext, m->mpzN) : nTwoLast + 1;
+  auto record = [&](std::vector<Decade>* pvec, unsigned long ulBase, size_t k) {
+    mpz_ui_pow_ui(m->mpzN, ulBase, k);
     Decade d;
-    d.strX = "1" + std::string(k, '0');
-    if (!counts.vecDecades.empty() && counts.vecDecades.back().strX.size() >= d.strX.size())
-      continue;  // recorded before a checkpoint
+    d.strX.resize(mpz_sizeinbase(m->mpzN, 10) + 2);
+    mpz_get_str(&d.strX[0], 10, m->mpzN);
+    d.strX.resize(std::strlen(d.strX.c_str()));
+    // Recorded before a checkpoint, at the end of a finished run.
+    if (!pvec->empty() && !bDigitsBelow(pvec->back().strX, d.strX)) return;
     d.ullPix = counts.ullPix;
     d.tallies = counts.tallies;
-    counts.vecDecades.push_back(d);
-  }
+    pvec->push_back(d);
+  };
+  for (size_t k = nTenLast; k < nTenEnd; ++k) record(&counts.vecDecades, 10, k);
+  for (size_t k = nTwoLast; k < nTwoEnd; ++k) record(&counts.vecBinades, 2, k);
 }
 
 // Merges a chunk of a list: its first nCandidates candidates, its lines up
@@ -480,10 +523,14 @@ void vAddListChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merg
   if (c->bUnordered) {
     counts.bOrdered = false;  // no decades: a count at 10^k would miss later ones below
     counts.vecDecades.clear();
+    counts.vecBinades.clear();
   }
-  if (nCandidates > 0) vPassListDecades(m, c->vecListed[0].ulLength);
+  if (nCandidates > 0 && counts.bOrdered) {
+    const std::string strFirst(c->strText, c->vecListed[0].ulAt, c->vecListed[0].ulLength);
+    vPassListPowers(m, &strFirst);
+  }
   counts.ullPix += c->ullPix;
-  for (int iTest = 0; iTest < kTests; ++iTest)
+  for (int iTest = 0; iTest < kMaxTests; ++iTest)
     counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
   counts.ullCandidates += nCandidates;
   FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
@@ -745,10 +792,10 @@ int iWriteSummary(const Scan* pScan, const Merged* m) {
   }
   if (pScan->pList)
     vListSummary(pScan->fpOut, pScan->fpErr, pScan->pList, m->counts.ullCandidates,
-                 m->counts.ullPix, &m->counts.tallies, pScan->lfT0);
+                 m->counts.ullPix, &m->counts.tallies, pScan->lfT0, pScan->pBattery);
   else
     vSummary(pScan->fpOut, pScan->fpErr, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
-             &m->counts.tallies, pScan->lfT0);
+             &m->counts.tallies, pScan->lfT0, pScan->pBattery);
   return iCheckWritten(pScan->fpOut, "standard output");
 }
 
@@ -777,12 +824,13 @@ int iRunScan(const Scan* pScan) {
   // Built once here, the table is only read by the workers.
   if (bThreads) vGenPrimes16();
 
-  Shared s(pInterval, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
+  Shared s(pInterval, pScan->pBattery, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
   Merged m(pInterval, pScan->start);
   if (pScan->pList) {
     s.pList = pScan->pList;
     s.ullListed = m.counts.ullCandidates;
     s.strPrev = m.counts.strLast;
+    if (!s.strPrev.empty()) s.nPrevBits = nPowerOfTwoAbove(s.strPrev, s.mpzListed);
     s.bOrdered = m.counts.bOrdered;
     mpz_set_ui(m.mpzOffset, m.counts.ullCandidates);
   } else {
@@ -804,7 +852,7 @@ int iRunScan(const Scan* pScan) {
   vStopWorkers(&s, &threads);
 
   int iStatus = end.iStatus;
-  if (end.bSummary && pScan->pList) vPassListDecades(&m, 0);
+  if (end.bSummary && pScan->pList) vPassListPowers(&m, nullptr);
   if (end.bSummary && iWriteSummary(pScan, &m)) iStatus = 1;
   if (end.bBadInput) {
     vClearLine(pScan->fpErr);

@@ -53,4 +53,50 @@ int iBPSW(const mpz_t mpzN, int iStrong);
 int iPrP(const mpz_t mpzN, uint32_t ulNumBases, uint32_t ulBound);
 int iIsPrime64(uint64_t ullN, uint32_t ulBound);
 
+// ------------------------------------------- the catalogue of published tests
+// Each test as its published definition states it (docs/primality.md, "The
+// catalogue of published tests"): nonzero when N is taken for a probable
+// prime, 0 otherwise; N < 2 gives 0 and N = 2 gives 1.  Unlike the tests
+// above, a base or parameter outside a definition is not replaced: a base
+// that N divides gives whether N is prime (N <= the base), and the Fermat
+// and Perrin tests examine even N too, as their definitions do.
+
+// Fermat: B^(N-1) = 1 (mod N); a base below 2 is taken as 2.
+int iFermat(const mpz_t mpzN, uint32_t ulBase);
+
+// Euler-Jacobi: gcd(B, N) = 1 and B^((N-1)/2) = (B/N) (mod N), for an odd N;
+// a base below 2 is taken as 2.
+int iEulerJacobi(const mpz_t mpzN, uint32_t ulBase);
+
+// Strong test: N - 1 = d 2^s, d odd, B^d = 1 or B^(d 2^r) = -1 (mod N) for
+// some 0 <= r < s; a base below 2 is taken as 2.  iMillerRabin, except for
+// an N that divides the base.
+int iStrongFermat(const mpz_t mpzN, uint32_t ulBase);
+
+// Extra strong Lucas test with Baillie's parameters: Q = 1, the first
+// P = 3, 4, 5, ... with ((P^2 - 4)/N) = -1; N + 1 = d 2^s: U_d = 0 and
+// V_d = +-2, or V_{d 2^r} = 0 for some 0 <= r < s - 1 (OEIS A217719).
+int iExtraStrongLucasBaillie(const mpz_t mpzN);
+
+// Almost extra strong Lucas test, the same parameters: V_d = +-2, or
+// V_{d 2^r} = 0 for some 0 <= r < s - 1.
+int iAlmostExtraStrongLucas(const mpz_t mpzN);
+
+// Lucas-V test of Baillie, Fiori and Wagstaff: Method A* parameters and
+// V_{N+1} = 2Q (mod N).
+int iLucasV(const mpz_t mpzN);
+
+// The strengthened Baillie-PSW test of Baillie, Fiori and Wagstaff: trial
+// division to 1000, the strong test to base 2, the strong Lucas test with
+// Method A*, V_{N+1} = 2Q and Q^((N+1)/2) = Q (Q/N) (mod N).
+int iBFW(const mpz_t mpzN);
+
+// Frobenius test for x^2 - x - 1 (Crandall and Pomerance 3.6.5; OEIS
+// A212424).
+int iFrobenius5(const mpz_t mpzN);
+
+// Perrin test: A(N) = 0 (mod N) for the Perrin sequence 3, 0, 2, 3, 2, 5, ...
+// (unrestricted; OEIS A013998).
+int iPerrin(const mpz_t mpzN);
+
 #endif

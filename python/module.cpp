@@ -14,6 +14,7 @@
 #include <string>
 
 #include "analytic.h"
+#include "driver/catalogue.h"
 #include "expr.h"
 #include "primality.h"
 #include "python/int_convert.h"
@@ -157,9 +158,14 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("riemann_r", [](long double x) { return static_cast<double>(ldRPCF(x)); }, py::arg("x"),
         "Riemann's prime-counting function R(x).");
   m.def("survey", &objSurvey, py::arg("lb") = py::none(), py::arg("ub") = py::none(),
-        py::arg("threads") = 1, py::arg("list") = false, py::arg("candidates") = py::none(),
-        "Surveys [lb, ub], or the numbers of candidates (a path or an iterable), as the program "
-        "does: its JSON summary as a dict (with the list's rows).");
+        py::arg("threads") = 1, py::arg("list") = false, py::kw_only(),
+        py::arg("tests") = py::none(), py::arg("candidates") = py::none(),
+        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows);\n"
+        "tests, a list of the catalogue's keys, chooses the battery as --tests does; candidates\n"
+        "(a path or an iterable of numbers), without bounds, surveys those as --candidates does.");
+  m.def("tests", [] { return py::module_::import("json").attr("loads")(strCatalogueJson()); },
+        "The catalogue of the survey's tests, as quorvel --catalogue prints it: a list of dicts\n"
+        "with key, label, definition, report_a and report_b.");
   m.def("eval_expr", &objEvalExpr, py::arg("text"),
         "The integer value of an expression such as '2^89-1' or 'nextprime(10^20)'.");
 }

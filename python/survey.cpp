@@ -89,8 +89,9 @@ void vSetInterval(Interval* pInterval, const mpz_t mpzLB, const mpz_t mpzUB) {
   pInterval->ulUF = ulUpdateFrequency(mpzUB, nullptr);
 }
 
-// The list's rows after its comment lines and header: n and seven 0/1.
-py::list objListRows(const std::string& strList) {
+// The list's rows after its comment lines and header: n and a 0/1 for each
+// of the nTests tests.
+py::list objListRows(const std::string& strList, int nTests) {
   py::list objRows;
   size_t nAt = 0;
   bool bHeader = true;
@@ -107,9 +108,9 @@ py::list objListRows(const std::string& strList) {
     auto objN = py::reinterpret_steal<py::object>(
         PyLong_FromString(strLine.substr(0, nTab).c_str(), nullptr, 10));
     if (!objN) throw py::error_already_set();
-    py::tuple objRow(1 + kTests);
+    py::tuple objRow(1 + nTests);
     objRow[0] = objN;
-    for (int iTest = 0; iTest < kTests; ++iTest)
+    for (int iTest = 0; iTest < nTests; ++iTest)
       objRow[1 + iTest] = py::bool_(strLine[nTab + 1 + 2 * iTest] == '1');
     objRows.append(objRow);
   }
@@ -156,9 +157,20 @@ struct ListSource {
 }  // namespace
 
 py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
-                   py::handle objCandidates) {
+                   py::handle objTests, py::handle objCandidates) {
   if (iThreads < 0 || iThreads > kMaxThreads)
     throw py::value_error("survey() needs 0 <= threads <= 1024");
+  // The battery, as --tests reads it: a list of the catalogue's keys.
+  Battery battery;
+  if (!objTests.is_none()) {
+    if (py::isinstance<py::str>(objTests))
+      throw py::type_error("survey() takes tests as a list of keys, such as ['fermat2', 'es']");
+    std::string strList, strMessage;
+    for (py::handle objKey : objTests)
+      strList += (strList.empty() ? "" : ",") + objKey.cast<std::string>();
+    if (iParseBattery(strList, &battery, strMessage) != 0)
+      throw py::value_error("survey(): " + strMessage);
+  }
   const bool bCandidates = !objCandidates.is_none();
   if (bCandidates != (objLb.is_none() && objUb.is_none()))
     throw py::value_error(bCandidates ? "survey() takes no bounds with candidates"
@@ -196,13 +208,17 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
     interval.ulUF = kListUpdateFrequency;
     outputs.vecStrIdentity = {pSource->strIdentity};
   }
+  const Battery* pBattery = battery.nTests ? &battery : nullptr;
+  if (pBattery)
+    outputs.vecStrIdentity.insert(outputs.vecStrIdentity.begin(),
+                                  "--tests=" + strBatteryKeys(battery));
   outputs.strStarted = strUtcNow();
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
   if (bList) {
     pList.reset(new MemoryStream);
     outputs.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity,
+    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity, pBattery,
                    pSource ? &pSource->list : nullptr);
   }
   volatile std::sig_atomic_t iSignal = 0;
@@ -212,6 +228,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
   scan.bQuiet = true;
   scan.pOutputs = &outputs;
   if (pSource) scan.pList = &pSource->list;
+  scan.pBattery = pBattery;
 
   std::mutex mtx;
   std::condition_variable cv;
@@ -256,7 +273,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
                        (strWhy.empty() ? "" : ": " + strWhy));
   }
   py::dict objSummary = py::module_::import("json").attr("loads")(strJson);
-  if (bList) objSummary["list"] = objListRows(pList->strClose());
+  if (bList) objSummary["list"] = objListRows(pList->strClose(), batteryOf(pBattery).nTests);
   return objSummary;
 }
 

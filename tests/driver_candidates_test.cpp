@@ -45,12 +45,12 @@ TEST(DriverCandidates, PublishedSequencesGiveTheirTallies) {
     unsigned long long ullCount, ullPix;
     std::array<unsigned long long, 7> tallies;
   } const kCases[] = {
-      {"a001567.txt", 245, 0, {245, 46, 13, 5, 3, 0, 0}},
-      {"a001262.b.txt", 162, 0, {162, 162, 7, 6, 5, 0, 0}},
-      {"a002997.txt", 255, 0, {255, 47, 14, 4, 6, 0, 0}},
-      {"a217120.txt", 57, 0, {9, 0, 57, 12, 14, 0, 0}},
-      {"a217255.txt", 12, 0, {3, 0, 12, 12, 3, 0, 0}},
-      {"a217719.txt", 11, 0, {3, 0, 5, 3, 6, 0, 0}},
+      {"a001567.txt", 245, 0, {245, 46, 0, 0, 3, 0, 0}},
+      {"a001262.b.txt", 162, 0, {162, 162, 0, 0, 3, 0, 0}},
+      {"a002997.txt", 255, 0, {255, 19, 0, 0, 8, 0, 0}},
+      {"a217120.txt", 57, 0, {0, 0, 57, 12, 3, 0, 0}},
+      {"a217255.txt", 12, 0, {0, 0, 12, 12, 3, 0, 0}},
+      {"a217719.txt", 12, 0, {0, 0, 6, 3, 3, 0, 0}},
   };
   for (const Case& c : kCases) {
     Json j = surveyJson({"--candidates=" + kData + c.szFile});
@@ -86,6 +86,28 @@ TEST(DriverCandidates, BaseTwoPseudoprimesBelow10To9) {
   EXPECT_EQ(d[4]["tallies"]["fermat2"], 750);
   EXPECT_EQ(d[6]["x"], "1000000000");
   EXPECT_EQ(d[6]["tallies"], j["tallies"]);
+  // The binades likewise, from 2^9 (the first, 341, lies above 2^8) to
+  // 2^30; the numbers of the file up to 2^11, 2^20, 2^25 and 2^29 counted
+  // by /usr/bin/python3 from the file itself.
+  const Json& b = j["binades"];
+  ASSERT_EQ(b.size(), 22u);
+  EXPECT_EQ(b[0]["x"], "512");
+  for (const auto& x : {std::make_pair(2, 8), std::make_pair(11, 251), std::make_pair(16, 1264),
+                        std::make_pair(20, 4232)})
+    EXPECT_EQ(b[x.first]["tallies"]["fermat2"], x.second) << b[x.first]["x"];
+  EXPECT_EQ(b[21]["x"], "1073741824");
+  EXPECT_EQ(b[21]["tallies"], j["tallies"]);
+}
+
+TEST(DriverCandidates, ChosenBatteryOverPublishedSequences) {
+  // --tests over a list: the Lucas pseudoprimes of A217120 all pass ls, the
+  // extra strong ones of A217719 (Baillie's parameters) all pass es.
+  Json j = surveyJson({"--tests=ls,es", "--candidates=" + kData + "a217719.txt"});
+  if (j.is_null()) return;
+  EXPECT_EQ(j["tallies"], Json::parse(R"({"ls": 6, "es": 12})"));
+  EXPECT_EQ(j["tests"].size(), 2u);
+  j = surveyJson({"--tests=ls", "--candidates=" + kData + "a217120.txt"});
+  EXPECT_EQ(j["tallies"], Json::parse(R"({"ls": 57})"));
 }
 
 TEST(DriverCandidates, ListFileOfASurveyReadsBackWithItsRows) {

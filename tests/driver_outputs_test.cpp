@@ -148,6 +148,13 @@ TEST(DriverOutputs, ReportBIsTheListsLastRowAndTheJsonsCounterexample) {
     EXPECT_EQ(j["decades"].size(), 1u);
     EXPECT_EQ(j["decades"][0]["x"], "10000");
     EXPECT_EQ(j["decades"][0]["pix"], 1229 - 168);
+    // 1024 to 8192 are the powers of two the scan passed before 14999:
+    // pi(1024) = 172, pi(8192) = 1028.
+    ASSERT_EQ(j["binades"].size(), 4u);
+    EXPECT_EQ(j["binades"][0]["x"], "1024");
+    EXPECT_EQ(j["binades"][0]["pix"], 172 - 168);
+    EXPECT_EQ(j["binades"][3]["x"], "8192");
+    EXPECT_EQ(j["binades"][3]["pix"], 1028 - 168);
     // (14999 - 1001) / 2 + 1 candidates, the reported one included.
     EXPECT_EQ(j["candidates"], 7000);
     EXPECT_EQ(j["threads"], iWorkers);
@@ -169,7 +176,7 @@ TEST(DriverOutputs, JsonSummaryKeysAndStandardOutput) {
   EXPECT_EQ(keys, (std::vector<std::string>{"version", "gmp_version", "arguments", "lb", "ub",
                                             "candidates", "pix", "tallies", "status",
                                             "counterexample", "seconds", "threads", "decades",
-                                            "provenance"}));
+                                            "binades", "tests", "provenance"}));
   EXPECT_EQ(j["arguments"], nlohmann::ordered_json::parse(R"(["--json=-", "2e10", "5000"])"));
   EXPECT_EQ(j["lb"], "20000000000");
   EXPECT_EQ(j["ub"], "20000005000");  // both bounds, in dN mode too
@@ -177,6 +184,10 @@ TEST(DriverOutputs, JsonSummaryKeysAndStandardOutput) {
   EXPECT_EQ(j["status"], "complete");
   EXPECT_TRUE(j["counterexample"].is_null());
   EXPECT_EQ(j["decades"], nlohmann::ordered_json::array());
+  EXPECT_EQ(j["binades"], nlohmann::ordered_json::array());  // no 2^k in (2e10, 2e10 + 5000]
+  ASSERT_EQ(j["tests"].size(), 7u);
+  EXPECT_EQ(j["tests"][4]["key"], "xsl3");
+  EXPECT_EQ(j["tests"][4]["label"], "Extra Strong Lucas (base 3)");
   // The same counts as the text summary.
   auto rText = runQuorvel({"2e10", "5000"});
   EXPECT_NE(rText.out.find("Pix=" + j["pix"].dump() + " "), std::string::npos);

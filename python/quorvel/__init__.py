@@ -22,6 +22,7 @@ from ._quorvel import (
     riemann_r,
     strong_lucas_selfridge,
     survey,
+    tests,
     zeta,
 )
 
@@ -31,7 +32,7 @@ QuorvelError.__module__ = "quorvel"
 __all__ = [
     "QuorvelError", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
-    "primes", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
+    "primes", "riemann_r", "strong_lucas_selfridge", "survey", "tests", "zeta",
 ]
 
 

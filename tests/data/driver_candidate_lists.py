@@ -29,7 +29,7 @@ import gmpy2
 from gmpy2 import mpz, jacobi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver_survey_counts import xsl  # noqa: E402
+from driver_survey_counts import lucas_uv, xsl  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "candidates")
 
@@ -41,12 +41,30 @@ def odd_composites(limit):
 
 
 def es_baillie(n):
+    """The extra strong Lucas test with Baillie's parameters, from its
+    definition (gmpy2's is_extra_strong_lucas_prp leaves out the check of
+    U): Q = 1, P the first of 3, 4, 5, ... with (P^2-4 | n) = -1; with
+    n + 1 = d 2^s, d odd: U_d = 0 and V_d = +-2, or V_(d 2^t) = 0 for some
+    0 <= t < s - 1."""
+    if gmpy2.is_square(n):
+        return False
     P = 3
     while jacobi(P * P - 4, n) != -1:
-        if P * P - 4 == n or (jacobi(P * P - 4, n) == 0 and gmpy2.gcd(P * P - 4, n) < n):
+        if gmpy2.gcd(P * P - 4, n) not in (1, n):
             return False
         P += 1
-    return gmpy2.is_extra_strong_lucas_prp(n, P)
+    s, d = 0, n + 1
+    while d % 2 == 0:
+        d //= 2
+        s += 1
+    U, V = lucas_uv(P, 1, int(d), n)
+    if U == 0 and V in (2, n - 2):
+        return True
+    for _ in range(s - 1):
+        if V == 0:
+            return True
+        V = (V * V - 2) % n
+    return False
 
 
 def korselt(n):

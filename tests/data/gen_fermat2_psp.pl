@@ -2,7 +2,8 @@
 # The base-2 Fermat pseudoprimes below LIMIT (default 10^9), one a line, by
 # Math::Prime::Util (libmath-prime-util-perl) as the reference: every odd
 # composite n with 2^(n-1) = 1 (mod n).  Below 10^9 there are 5597 (OEIS
-# A055550); the fixture tests/data/candidates/psp2_below_1e9.txt is
+# A055550); the fixture tests/data/candidates/psp2_below_1e9.txt is this
+# output after a comment line:
 #   perl tests/data/gen_fermat2_psp.pl 1000000000 > tests/data/candidates/psp2_below_1e9.txt
 use strict;
 use warnings;
