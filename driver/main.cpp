@@ -16,6 +16,7 @@
 #include "util.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,15 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
     if (iResumed < 0) vRefuse(strMessage);
   }
   if (iResumed && pScan->pList) {
+    // Counts no run of a list reaches are a damaged or edited checkpoint.
+    const quorvel::Counts& c = resume.counts;
+    bool bGood = c.ullCandidates <= resume.ullLine && c.ullPix <= c.ullCandidates &&
+                 c.strLast.find_first_not_of("0123456789") == std::string::npos &&
+                 c.strLast.empty() == (c.ullCandidates == 0) && std::isfinite(resume.lfSeconds);
+    for (uint64_t ull : c.tallies.aullCount) bGood = bGood && ull <= c.ullCandidates;
+    if (!bGood)
+      vRefuse("The checkpoint file " + options.strCheckpoint +
+              " holds a state that no run of this list reaches; it is left as it is.");
     if (!resume.bList ||
         quorvel::iSeekList(pScan->pList, resume.ullLine, resume.ullByte, resume.ullSize,
                            resume.strSha256, strMessage) != 0)
