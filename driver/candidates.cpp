@@ -249,6 +249,18 @@ void vListSummary(FILE* fpOut, FILE* fpErr, const CandidateList* pList, uint64_t
   vTallyLines(fpOut, pTallies, pBattery);
 }
 
+std::string strFileSha256(const CandidateList* pList) {
+  if (!pList->bRegular) return "";
+  // pread leaves the stream's position (the reading has not begun) alone.
+  const int fd = fileno(pList->fp);
+  std::vector<char> vecBuf(1 << 16);
+  Sha256 sha;
+  off_t nAt = 0;
+  for (ssize_t n; (n = pread(fd, vecBuf.data(), vecBuf.size(), nAt)) > 0; nAt += n)
+    sha.vAdd(vecBuf.data(), static_cast<size_t>(n));
+  return static_cast<uint64_t>(nAt) == pList->ullSize ? sha.strHex() : "";
+}
+
 std::string strListSha256(CandidateList* pList, bool bWhole, uint64_t* pullBytes) {
   Sha256 sha = pList->shaMerged;
   *pullBytes = pList->bRegular ? pList->ullSize : pList->ullMergedByte;

@@ -115,6 +115,10 @@ void vListSummary(FILE* fpOut, FILE* fpErr, const CandidateList* pList, uint64_t
                   uint64_t ullPix, const Tallies* pTallies, double lfT0,
                   const Battery* pBattery);
 
+// The SHA-256 of the whole list file, read before the survey reads it (for
+// the list file's head); "" for standard input that is not a file.
+std::string strFileSha256(const CandidateList* pList);
+
 // The SHA-256 of the list as far as the run has merged it, and in
 // *pullBytes the list's size (a file) or the bytes read (a pipe).  bWhole (a
 // complete run): a file read only to --lines' LAST is read to its end, so

@@ -170,9 +170,13 @@ void vWriteListHead(FILE* fp, const Interval* pInterval,
                     const CandidateList* pList) {
   std::fprintf(fp, "# quorvel %s\n# GMP %s\n# arguments:", QUORVEL_VERSION, gmp_version);
   for (const std::string& str : vecStrIdentity) std::fprintf(fp, " %s", str.c_str());
-  if (pList)
+  if (pList) {
     std::fprintf(fp, "\n# candidates: %s\n", pList->strName.c_str());
-  else
+    const std::string strSha = strFileSha256(pList);
+    if (!strSha.empty())
+      std::fprintf(fp, "# sha256: %s  %llu bytes\n", strSha.c_str(),
+                   static_cast<unsigned long long>(pList->ullSize));
+  } else
     std::fprintf(fp, "\n# lb: %s\n# ub: %s\n", strDecimal(pInterval->mpzLB).c_str(),
                  strDecimal(pInterval->mpzUB).c_str());
   vWriteProvenanceHead(fp, strUtcNow());

@@ -124,7 +124,16 @@ TEST(DriverCandidates, ListFileOfASurveyReadsBackWithItsRows) {
     qvtest::ListRows l2 = qvtest::splitList(readFile(dir / "second.tsv"));
     EXPECT_EQ(l2.rows, l1.rows) << szThreads;
     EXPECT_EQ(qvtest::summaryTallies(r2.out), qvtest::summaryTallies(r.out)) << szThreads;
-    EXPECT_NE(l2.head.find("# candidates: " + (dir / "first.tsv") + "\n"), std::string::npos);
+    // The head names the list, its SHA-256 (sha256sum) and size.
+    const std::string strDigest = qvtest::readFile(dir / "first.tsv");
+    FILE* fp = popen(("sha256sum '" + (dir / "first.tsv") + "'").c_str(), "r");
+    char szSum[65] = {0};
+    ASSERT_EQ(std::fread(szSum, 1, 64, fp), 64u);
+    pclose(fp);
+    EXPECT_NE(l2.head.find("# candidates: " + (dir / "first.tsv") + "\n# sha256: " + szSum + "  " +
+                           std::to_string(strDigest.size()) + " bytes\n"),
+              std::string::npos)
+        << l2.head;
     EXPECT_NE(r2.out.find("\r List=" + (dir / "first.tsv") + "   Candidates=" +
                           std::to_string(std::count(l1.rows.begin(), l1.rows.end(), '\n') - 1) +
                           "   Pix=0   T="),
