@@ -304,6 +304,14 @@ TEST(DriverCandidates, CheckpointRefusesAChangedInputOrAPipe) {
                                          "--checkpoint=" + (dir / "state.json")};
   auto r = runQuorvel(args);
   ASSERT_EQ(r.iExit, 1);  // stopped at line 4, the checkpoint at line 4
+  // Other options (a part of the file, another battery): refused.
+  for (const char* szOther : {"--lines=1:3", "--tests=fermat2"}) {
+    std::vector<std::string> other = args;
+    other.push_back(szOther);
+    auto rOther = runQuorvel(other);
+    EXPECT_EQ(rOther.iExit, 1) << szOther;
+    EXPECT_NE(rOther.err.find("belongs to other arguments"), std::string::npos) << rOther.err;
+  }
   // The same size, another first line: refused, the checkpoint kept.
   writeFile(strList, "9\n5\n7\nx\n");
   const std::string strState = readFile(dir / "state.json");

@@ -1,5 +1,6 @@
 #!/usr/bin/perl
-# The base-2 Fermat pseudoprimes below LIMIT (default 10^9), one a line, by
+# The base-2 Fermat pseudoprimes in [START, LIMIT) (default [3, 10^9)), one a
+# line, by
 # Math::Prime::Util (libmath-prime-util-perl) as the reference: every odd
 # composite n with 2^(n-1) = 1 (mod n).  Below 10^9 there are 5597 (OEIS
 # A055550); the fixture tests/data/candidates/psp2_below_1e9.txt is this
@@ -9,6 +10,7 @@ use strict;
 use warnings;
 use Math::Prime::Util qw(is_pseudoprime is_prime);
 my $limit = shift // 1000000000;
-for (my $n = 3; $n < $limit; $n += 2) {
+my $start = shift // 3;   # an odd start, to share the range among processes
+for (my $n = $start | 1; $n < $limit; $n += 2) {
   print "$n\n" if is_pseudoprime($n, 2) && !is_prime($n);
 }
