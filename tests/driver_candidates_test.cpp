@@ -65,38 +65,45 @@ TEST(DriverCandidates, PublishedSequencesGiveTheirTallies) {
   }
 }
 
-TEST(DriverCandidates, BaseTwoPseudoprimesBelow10To9) {
-  // The 5597 base-2 Fermat pseudoprimes below 10^9 (OEIS A055550), written
-  // by tests/data/gen_fermat2_psp.pl (Math::Prime::Util): 1282 of them are
-  // strong (A055552) and none passes either Baillie-PSW test.
-  Json j = surveyJson({"--threads=4", "--candidates=" + kData + "psp2_below_1e9.txt"});
+TEST(DriverCandidates, BaseTwoPseudoprimesBelow10To10) {
+  // The 14884 base-2 Fermat pseudoprimes below 10^10 (OEIS A055550),
+  // written by tests/data/gen_fermat2_psp.pl (Math::Prime::Util): 3291 of
+  // them are strong (A055552) and none passes either Baillie-PSW test.
+  Json j = surveyJson({"--threads=4", "--candidates=" + kData + "psp2_below_1e10.txt"});
   if (j.is_null()) return;
-  EXPECT_EQ(j["candidates"], 5597);
-  EXPECT_EQ(j["tallies"]["fermat2"], 5597);
-  EXPECT_EQ(j["tallies"]["mr2"], 1282);
+  EXPECT_EQ(j["candidates"], 14884);
+  EXPECT_EQ(j["tallies"]["fermat2"], 14884);
+  EXPECT_EQ(j["tallies"]["mr2"], 3291);
   EXPECT_EQ(j["tallies"]["bpsw"], 0);
   EXPECT_EQ(j["tallies"]["sbpsw"], 0);
-  // Increasing: the decades count the list up to each power of ten, the
-  // last (10^9) the whole list; 245 and 750 below 10^6 and 10^7 (A055550).
+  EXPECT_EQ(j["status"], "complete");
+  // Increasing: the decades count the list up to each power of ten from
+  // 10^3, the last (10^10) the whole list; A055550 and A055552 give 245 and
+  // 46 below 10^6, 750 and 162 below 10^7, 5597 and 1282 below 10^9.
   ASSERT_TRUE(j.contains("decades"));
   const Json& d = j["decades"];
-  ASSERT_EQ(d.size(), 7u);
+  ASSERT_EQ(d.size(), 8u);
   EXPECT_EQ(d[0]["x"], "1000");
   EXPECT_EQ(d[3]["tallies"]["fermat2"], 245);
+  EXPECT_EQ(d[3]["tallies"]["mr2"], 46);
   EXPECT_EQ(d[4]["tallies"]["fermat2"], 750);
+  EXPECT_EQ(d[4]["tallies"]["mr2"], 162);
   EXPECT_EQ(d[6]["x"], "1000000000");
-  EXPECT_EQ(d[6]["tallies"], j["tallies"]);
+  EXPECT_EQ(d[6]["tallies"]["fermat2"], 5597);
+  EXPECT_EQ(d[6]["tallies"]["mr2"], 1282);
+  EXPECT_EQ(d[7]["x"], "10000000000");
+  EXPECT_EQ(d[7]["tallies"], j["tallies"]);
   // The binades likewise, from 2^9 (the first, 341, lies above 2^8) to
-  // 2^30; the numbers of the file up to 2^11, 2^20, 2^25 and 2^29 counted
-  // by /usr/bin/python3 from the file itself.
+  // 2^34; the numbers of the file up to 2^11, 2^20, 2^25, 2^29 and 2^33
+  // counted by /usr/bin/python3 from the file itself.
   const Json& b = j["binades"];
-  ASSERT_EQ(b.size(), 22u);
+  ASSERT_EQ(b.size(), 26u);
   EXPECT_EQ(b[0]["x"], "512");
   for (const auto& x : {std::make_pair(2, 8), std::make_pair(11, 251), std::make_pair(16, 1264),
-                        std::make_pair(20, 4232)})
+                        std::make_pair(20, 4232), std::make_pair(24, 14011)})
     EXPECT_EQ(b[x.first]["tallies"]["fermat2"], x.second) << b[x.first]["x"];
-  EXPECT_EQ(b[21]["x"], "1073741824");
-  EXPECT_EQ(b[21]["tallies"], j["tallies"]);
+  EXPECT_EQ(b[25]["x"], "17179869184");
+  EXPECT_EQ(b[25]["tallies"], j["tallies"]);
 }
 
 TEST(DriverCandidates, ChosenBatteryOverPublishedSequences) {

@@ -11,7 +11,7 @@
 #                  an OEIS b-file ("k a(k)")
 #   a002997.txt    Carmichael numbers below 10^8 (A002997), 255, by Korselt's
 #                  criterion over the base-2 Fermat pseudoprimes below 10^8 of
-#                  psp2_below_1e9.txt (gen_fermat2_psp.pl, Math::Prime::Util)
+#                  psp2_below_1e10.txt (gen_fermat2_psp.pl, Math::Prime::Util)
 #   a217120.txt    Lucas-Selfridge pseudoprimes below 10^5 (A217120)
 #   a217255.txt    strong Lucas-Selfridge pseudoprimes below 10^5 (A217255)
 #   a217719.txt    extra strong Lucas pseudoprimes below 10^5 with Baillie's
@@ -88,7 +88,7 @@ def korselt(n):
 def lists():
     fermat = [n for n in odd_composites(10**6) if gmpy2.is_fermat_prp(n, 2)]
     strong = [n for n in odd_composites(10**7) if gmpy2.is_strong_prp(n, 2)]
-    with open(os.path.join(HERE, "psp2_below_1e9.txt")) as f:
+    with open(os.path.join(HERE, "psp2_below_1e10.txt")) as f:
         psp = [mpz(line) for line in f if line.strip() and line[0] != "#"]
     carmichael = [n for n in psp if n < 10**8 and korselt(n)]
     small = list(odd_composites(10**5))
@@ -99,7 +99,7 @@ def lists():
         "a217120.txt": [n for n in small if gmpy2.is_selfridge_prp(n)],
         "a217255.txt": [n for n in small if gmpy2.is_strong_selfridge_prp(n)],
         "a217719.txt": [n for n in small if es_baillie(n)],
-        "psp2_below_1e9.txt": psp,
+        "psp2_below_1e10.txt": psp,
     }
 
 
@@ -120,7 +120,7 @@ def main():
     all_lists = lists()
     if sys.argv[1:] == ["write"]:
         for name, numbers in all_lists.items():
-            if name == "psp2_below_1e9.txt":
+            if name == "psp2_below_1e10.txt":
                 continue
             with open(os.path.join(HERE, name), "w") as f:
                 if name.endswith(".b.txt"):

@@ -47,7 +47,7 @@ def test_chosen_battery_and_list_rows():
 
 @pytest.mark.skipif(not BIN, reason="QUORVEL_BIN (the program) not set")
 def test_equals_the_programs_json():
-    path = os.path.join(DATA, "psp2_below_1e9.txt")
+    path = os.path.join(DATA, "psp2_below_1e10.txt")
     out = subprocess.run([BIN, "--quiet", "--json=-", "--candidates=" + path],
                          capture_output=True, text=True, timeout=300)
     program = json.loads(out.stdout)
@@ -56,7 +56,7 @@ def test_equals_the_programs_json():
         del d["seconds"], d["arguments"]
         del d["provenance"]["started"], d["provenance"]["ended"]
     assert mine == program
-    assert mine["tallies"]["fermat2"] == 5597 and mine["tallies"]["mr2"] == 1282
+    assert mine["tallies"]["fermat2"] == 14884 and mine["tallies"]["mr2"] == 3291
 
 
 def test_bad_line_and_refused_arguments():
