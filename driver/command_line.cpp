@@ -10,6 +10,7 @@
 // is refused: a survey of the wrong interval costs hours and says nothing.
 #include "driver/driver.h"
 
+#include "driver/candidates.h"
 #include "expr/budget_api.h"
 #include "expr/eval_api.h"
 #include "numerics.h"
@@ -33,6 +34,7 @@ constexpr uint64_t kBoundWorkBits = 8 * kBoundMaxBits;
 
 const char kHelpText[] =
     "Usage: quorvel [OPTION]... LB [UB|dN [UF]]\n"
+    "  or:  quorvel [OPTION]... --candidates=FILE|- [--lines=FIRST:LAST]\n"
     "Survey the odd integers of [LB, UB] with the Baillie-PSW test and the Lucas\n"
     "tests it rests on, against GMP's probable-prime test with 13 rounds.\n"
     "\n"
@@ -44,9 +46,15 @@ const char kHelpText[] =
     "(1e20, 1.1e30), or an integer expression (2^64, 10^12+1000,\n"
     "nextprime(2^89), 30#); anything else is refused.\n"
     "\n"
+    "A candidate list holds one integer a line, in decimal; blank lines and\n"
+    "lines that begin with # pass; \"k a(k)\" (an OEIS b-file) gives a(k); a\n"
+    "line with a tab (a --list file) gives its first field.  Any other line,\n"
+    "an even number above 2 or a number below 2 ends the run with status 1.\n"
+    "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
-    "  -v, --version    print the program's and GMP's versions and exit\n"
+    "  -v, --version    print the program's and GMP's versions, the commit, the\n"
+    "                   license, and exit\n"
     "  -t, --threads=N  N worker threads, 0 for one per core (overrides\n"
     "                   QUORVEL_THREADS); at most the cores available\n"
     "  -q, --quiet      nothing on standard error but reports and errors\n"
@@ -65,6 +73,15 @@ const char kHelpText[] =
     "                   the test that decides what is prime: GMP's test with 13\n"
     "                   rounds (gmp, the default), or that and 13 strong tests\n"
     "                   to random bases (independent)\n"
+    "      --tests=LIST the battery: comma-separated keys of the catalogue\n"
+    "                   (fermat3,mr2,euler2,es,aes,...) in the order of the\n"
+    "                   columns; default fermat2,mr2,ls,sls,xsl3,bpsw,sbpsw\n"
+    "      --catalogue  print the catalogue of tests as JSON and exit\n"
+    "      --candidates=FILE\n"
+    "                   judge the numbers of FILE (\"-\": standard input), in its\n"
+    "                   order, in place of an interval\n"
+    "      --lines=FIRST:LAST\n"
+    "                   judge only those lines of the --candidates file\n"
     "      --           end of the options: what follows is LB, UB|dN, UF\n"
     "\n"
     "Environment: COLUMNS (width of the progress line), QUORVEL_THREADS.\n"
@@ -167,6 +184,13 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
         return 1;
       }
       pOptions->bIndependentReference = std::strcmp(szValue, "independent") == 0;
+    } else if (std::strcmp(szArg, "--catalogue") == 0) {
+      pOptions->bCatalogue = true;
+    } else if ((szValue = szOptionValue(szArg, "--tests", &i, iArgs, aszArgs, &bMissing))) {
+      // The battery decides every count: it belongs to the run's identity,
+      // normalised, so that a checkpoint or part of another battery is refused.
+      if (iParseBattery(szValue, &pOptions->battery, strMessage) != 0) return 1;
+      pOptions->vecStrIdentity.push_back("--tests=" + strBatteryKeys(pOptions->battery));
     } else if ((szValue = szOptionValue(szArg, "--threads", &i, iArgs, aszArgs, &bMissing)) ||
                (szValue = szShortValue(szArg, 't', &i, iArgs, aszArgs, &bMissing))) {
       if (!bOnlyDigits(szValue)) {
@@ -205,6 +229,21 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
       }
       pOptions->lfCheckpointEvery = lf;
       bCheckpointEvery = true;
+    } else if ((szValue = szOptionValue(szArg, "--candidates", &i, iArgs, aszArgs, &bMissing))) {
+      if (!*szValue) {
+        strMessage = "The option --candidates needs a file name (\"-\": standard input).";
+        return 1;
+      }
+      pOptions->strCandidates = szValue;
+      pOptions->vecStrIdentity.push_back("--candidates=" + std::string(szValue));
+    } else if ((szValue = szOptionValue(szArg, "--lines", &i, iArgs, aszArgs, &bMissing))) {
+      if (iReadLineRange(szValue, &pOptions->ullFirstLine, &pOptions->ullLastLine) != 0) {
+        strMessage = "The option --lines takes FIRST:LAST, line numbers with 1 <= FIRST <= LAST, "
+                     "not " + strEchoed(szValue) + ".";
+        return 1;
+      }
+      pOptions->bLines = true;
+      pOptions->vecStrIdentity.push_back("--lines=" + std::string(szValue));
     } else {
       strMessage = bMissing ? "The option " + std::string(szArg) + " needs a value."
                             : "Unknown option " + strEchoed(szArg) +
@@ -217,9 +256,18 @@ int iParseCommandLine(int iArgs, const char* const* aszArgs, Options* pOptions,
   if (pOptions->bIndependentReference)
     pOptions->vecStrIdentity.push_back("--reference=independent");
   // Help and the version need no interval, so nothing of it is refused.
-  if (pOptions->bHelp || pOptions->bVersion) return 0;
+  if (pOptions->bHelp || pOptions->bVersion || pOptions->bCatalogue) return 0;
   if (bCheckpointEvery && pOptions->strCheckpoint.empty()) {
     strMessage = "The option --checkpoint-every needs --checkpoint=FILE, the checkpoint it times.";
+    return 1;
+  }
+  if (!pOptions->strCandidates.empty() && !pOptions->vecStrTyped.empty()) {
+    strMessage = "The option --candidates takes no bounds: the list gives the numbers (" +
+                 strEchoed(pOptions->vecStrTyped[0]) + " is one argument too many).";
+    return 1;
+  }
+  if (pOptions->bLines && pOptions->strCandidates.empty()) {
+    strMessage = "The option --lines chooses lines of a --candidates list.";
     return 1;
   }
   // The bounds are the first two positional arguments; UF keeps its own

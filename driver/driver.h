@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/catalogue.h"
+
 namespace quorvel {
+
+struct CandidateList;  // driver/candidates.h: a survey of given numbers
 
 // ---------------------------------------------------------------- bounds --
 
@@ -102,6 +106,11 @@ struct Options {
   double lfCheckpointEvery = 60;  // --checkpoint-every=SECONDS
   bool bFast = false;  // --fast: the fused battery, the same results (driver/fast.h)
   bool bIndependentReference = false;  // --reference=independent (else gmp)
+  std::string strCandidates;  // --candidates=FILE, "-" standard input
+  bool bLines = false;        // --lines=FIRST:LAST
+  uint64_t ullFirstLine = 1, ullLastLine = UINT64_MAX;
+  bool bCatalogue = false;  // --catalogue: print the catalogue of tests and exit
+  Battery battery;          // --tests=LIST; nTests 0: not given, the default battery
   // The arguments that decide the run's results, each option in the form
   // --name=value: the positional ones as typed and --list, --json and
   // --checkpoint, in their order.  A checkpoint belongs to these; the list
@@ -141,8 +150,10 @@ extern const char kHelpText[];
 
 // --------------------------------------------------------------- battery --
 
-// The seven tests of the battery, in the order the summary lists them.
-// Every count and verdict of the survey is an array indexed by these.
+// The seven tests of the default battery (batteryDefault()), in the order
+// the summary lists them.  Every count and verdict of the survey is an array
+// indexed by the position of a test in the run's battery; in the default
+// battery these are the positions.
 enum TestId : int {
   kFermat2 = 0,     // 2^N mod N == 2                   (Fermat2)
   kMR2,             // iMillerRabin(N, 2)               (MR2)
@@ -154,10 +165,11 @@ enum TestId : int {
   kTests
 };
 
-// The reference verdict and the seven verdicts of the battery for one N.
+// The reference verdict and the verdicts of the battery for one N.
 struct Verdicts {
-  int iReference;       // mpz_probab_prime_p(N, 13) > 0   (MPZ13)
-  int aiPass[kTests];   // nonzero: N passed that test
+  int iReference;         // mpz_probab_prime_p(N, 13) > 0   (MPZ13)
+  int aiPass[kMaxTests];  // nonzero: N passed that test (positions of the battery)
+  const Battery* pBattery = nullptr;  // the battery; null: the default one
 };
 
 // Composites that passed each test.  The standard Baillie-PSW test's count
@@ -165,7 +177,7 @@ struct Verdicts {
 // run.  64-bit: a survey to 10^12 passes 2^32 primes and may pass 2^32
 // Fermat pseudoprimes on long runs.
 struct Tallies {
-  uint64_t aullCount[kTests];
+  uint64_t aullCount[kMaxTests];  // positions of the battery; the rest stay 0
 };
 
 // What the judgement made of one candidate.
@@ -175,8 +187,9 @@ enum Judgement {
   kJudgedReportB = 2   // a composite passed the standard Baillie-PSW test
 };
 
-// Forms the reference verdict and the seven verdicts for odd N >= 3, each by
-// its own call.  mpzFermat is scratch space for the Fermat verdict.
+// Forms the reference verdict and the verdicts of pVerdicts->pBattery for
+// odd N >= 3, each by its own call.  mpzFermat is scratch space for the
+// calls.
 void vFormVerdicts(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat);
 
 // The function the survey forms its verdicts with: vFormVerdicts, unless a
@@ -187,7 +200,9 @@ using FormVerdictsFn = void (*)(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpz
 extern FormVerdictsFn pfnFormVerdicts;
 
 // What the judgement below makes of the verdicts, without writing anything
-// or counting: report A, report B, or a candidate to tally.
+// or counting: report A (a reference prime that a test of report A's role
+// rejects), report B (a composite that a test of report B's role passes),
+// or a candidate to tally.
 Judgement iClassifyVerdicts(const Verdicts* pVerdicts);
 
 // Adds a composite (reference verdict 0) to the tally of each test that
@@ -231,13 +246,23 @@ void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
 
 // The summary: the line clear on fpErr (none when fpErr is null: a quiet
 // run), then on fpOut the interval (or its length), Pix, the time and the
-// seven tallies, with no final newline.
+// tallies of the battery (null: the default one), a line each, with no final
+// newline.
 void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
-              uint64_t ullPix, const Tallies* pTallies, double lfT0);
+              uint64_t ullPix, const Tallies* pTallies, double lfT0,
+              const Battery* pBattery = nullptr);
 
 // Report A or B (chKind 'A' or 'B') on fp for N, whole, with its line clear.
 void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1);
+
+// The seven lines of counts that end a summary, after its blank line and
+// heading.
+void vTallyLines(FILE* fpOut, const Tallies* pTallies, const Battery* pBattery = nullptr);
+
+// What a report says after its first line (N and where it lies): the
+// verdicts, and for report B whether N is also a strong pseudoprime.
+void vReportVerdicts(FILE* fp, char chKind, const Verdicts* pVerdicts);
 
 // ------------------------------------------------------------------ scan --
 
@@ -252,9 +277,10 @@ int iAvailableCores();
 // as 1.
 int iWorkerCount(const char* szThreads);
 
-// The counts over [LB, 10^k], taken when the scan has passed 10^k.
+// The counts over [LB, 10^k], taken when the scan has passed 10^k; a binade
+// the same for 2^k.
 struct Decade {
-  std::string strX;  // 10^k in decimal
+  std::string strX;  // 10^k (2^k) in decimal
   uint64_t ullPix;
   Tallies tallies;
 };
@@ -265,6 +291,9 @@ struct Counts {
   Tallies tallies = {};
   uint64_t ullCandidates = 0;  // odd candidates judged
   std::vector<Decade> vecDecades;
+  bool bOrdered = true;  // a list: no candidate so far below the one before
+  std::string strLast;   // a list: the last candidate judged, in decimal
+  std::vector<Decade> vecBinades;  // the powers of two passed
 };
 
 // The survey's research outputs and what identifies the run.  Every one is
@@ -276,6 +305,7 @@ struct Outputs {
   double lfCheckpointEvery = 60;
   std::vector<std::string> vecStrIdentity;  // Options::vecStrIdentity
   double lfSecondsBefore = 0;  // the time of the runs this one resumes
+  std::string strStarted;      // when the survey started (UTC), for the provenance
 };
 
 // One survey: the interval, where its output goes and what may stop it.
@@ -300,6 +330,10 @@ struct Scan {
   // none.
   void (*pfnMerged)(void* pContext, const Counts& counts) = nullptr;
   void* pMergedContext = nullptr;
+  // The list the candidates come from (--candidates), or null: the
+  // interval's odd integers.  The interval then only sizes the integers.
+  CandidateList* pList;
+  const Battery* pBattery = nullptr;  // the tests; null: the default battery
 };
 
 // Runs the survey from the interval's first candidate: the progress lines,
@@ -319,7 +353,7 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
 // --------------------------------------------------------------- outputs --
 
 // How a run ended, as the JSON summary and the checkpoint name it.
-enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning };
+enum Ending { kEndComplete, kEndCounterexample, kEndInterrupted, kEndRunning, kEndBadInput };
 
 // A report's candidate, for the JSON summary.
 struct Counterexample {
@@ -329,11 +363,13 @@ struct Counterexample {
 };
 
 // The list file's comment lines (program and GMP versions, the arguments,
-// LB and UB) and its header line.
+// LB and UB, or the list a list survey reads) and its header line: n and
+// the battery's keys (null: the default battery).
 void vWriteListHead(FILE* fp, const Interval* pInterval,
-                    const std::vector<std::string>& vecStrIdentity);
+                    const std::vector<std::string>& vecStrIdentity,
+                    const Battery* pBattery = nullptr, const CandidateList* pList = nullptr);
 
-// One row of the list: N and the seven verdicts as 0 or 1.
+// One row of the list: N and the verdicts of its battery as 0 or 1.
 void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts);
 
 // The JSON summary of the run to its file or to standard output.  Returns 0,
@@ -359,6 +395,12 @@ struct Resume {
   uint64_t ullListLength = 0;
   double lfSeconds = 0;
   bool bFinished = false;
+  std::string strStarted;  // when the survey first started
+  // A list survey's position: the line and byte it resumes at, the list's
+  // size and the SHA-256 of the bytes before the position.
+  bool bList = false;
+  uint64_t ullLine = 0, ullByte = 0, ullSize = 0;
+  std::string strSha256;
 };
 
 // The identity of a run that a checkpoint records and a resumed run must
@@ -375,17 +417,19 @@ std::vector<std::string> vecStrRunIdentity(const Interval* pInterval,
 // (the message shows the checkpoint's identity and this run's).  With
 // pInterval, a checkpoint that records an identity is compared by
 // vecStrRunIdentity; one written before identities were recorded, or a
-// call without pInterval, compares the arguments as typed.
+// call without pInterval, compares the arguments as typed.  The tallies are
+// read by the keys of pBattery (null: the default battery).
 int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
                     Resume* pResume, std::string& strMessage,
-                    const Interval* pInterval = nullptr);
+                    const Interval* pInterval = nullptr, const Battery* pBattery = nullptr);
 
 // Whether a checkpoint read back is one a run of this interval could have
 // written: its next candidate an odd integer in decimal from the first
 // candidate to the one after the last (that one when finished), the
 // candidates judged those below it, Pix and each tally within what they can
-// count, the decades powers of ten above LB and below the next candidate in
-// increasing order with counts that never decrease, a finite time.  The
+// count, the decades powers of ten (the binades powers of two) above LB and
+// below the next candidate in increasing order with counts that never
+// decrease, a finite time.  The
 // check value guards against a damaged disk, not against an edited file.
 // Returns 0, or 1 with strMessage saying what the file holds.
 int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage);

@@ -11,10 +11,14 @@
 #include "driver/driver.h"
 #include "driver/fast.h"
 
+#include "driver/candidates.h"
+#include "driver/provenance.h"
+
 #include "util.h"
 #include "util/fatal_api.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -136,10 +140,28 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   std::string strMessage;
   if (!options.strCheckpoint.empty()) {
     iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
-                                        &resume, strMessage, pInterval);
+                                        &resume, strMessage, pInterval, pScan->pBattery);
     if (iResumed < 0) vRefuse(strMessage);
   }
-  if (iResumed) {
+  if (iResumed && pScan->pList) {
+    // Counts no run of a list reaches are a damaged or edited checkpoint.
+    const quorvel::Counts& c = resume.counts;
+    bool bGood = c.ullCandidates <= resume.ullLine && c.ullPix <= c.ullCandidates &&
+                 c.strLast.find_first_not_of("0123456789") == std::string::npos &&
+                 c.strLast.empty() == (c.ullCandidates == 0) && std::isfinite(resume.lfSeconds);
+    for (uint64_t ull : c.tallies.aullCount) bGood = bGood && ull <= c.ullCandidates;
+    if (!bGood)
+      vRefuse("The checkpoint file " + options.strCheckpoint +
+              " holds a state that no run of this list reaches; it is left as it is.");
+    if (!resume.bList ||
+        quorvel::iSeekList(pScan->pList, resume.ullLine, resume.ullByte, resume.ullSize,
+                           resume.strSha256, strMessage) != 0)
+      vRefuse("The checkpoint file " + options.strCheckpoint + " " +
+              (resume.bList ? strMessage : std::string("is not one of a list survey")) +
+              "; it is left as it is.");
+    pScan->start = resume.counts;
+    pScan->lfT0 -= resume.lfSeconds;
+  } else if (iResumed) {
     mpz_t mpzNext;
     mpz_init(mpzNext);
     if (quorvel::iCheckResume(resume, pInterval, strMessage) != 0)
@@ -153,6 +175,7 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
     pScan->start = resume.counts;
     pScan->lfT0 -= resume.lfSeconds;
   }
+  if (iResumed && !resume.strStarted.empty()) pOutputs->strStarted = resume.strStarted;
   if (options.strList.empty()) return;
   const char* szList = options.strList.c_str();
   if (iResumed) {
@@ -168,7 +191,9 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   }
   if (!pOutputs->fpList)
     vRefuse("Cannot open the list file " + options.strList + ": " + std::strerror(errno) + ".");
-  if (!iResumed) quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity);
+  if (!iResumed)
+    quorvel::vWriteListHead(pOutputs->fpList, pInterval, options.vecStrIdentity, pScan->pBattery,
+                            pScan->pList);
 }
 
 }  // namespace
@@ -195,17 +220,20 @@ int main(int argc, char** argv) {
   if (argc > 1 &&
       quorvel::iParseCommandLine(argc - 1, argv + 1, &options, strMessage) != 0)
     vRefuse(strMessage);
-  if (options.bHelp || options.bVersion) {
+  if (options.bHelp || options.bVersion || options.bCatalogue) {
     g_bFinalNewline = false;
     if (options.bHelp)
       std::fputs(quorvel::kHelpText, stdout);
+    else if (options.bCatalogue)
+      std::fputs(quorvel::strCatalogueJson().c_str(), stdout);
     else
-      std::printf("quorvel %s\nGMP %s\nLicense: MIT (the file LICENSE)\n", QUORVEL_VERSION,
-                  gmp_version);
+      std::printf("quorvel %s\nGMP %s\ncommit %s%s\nLicense: MIT (the file LICENSE)\n",
+                  QUORVEL_VERSION, gmp_version, quorvel::szBuildCommit(),
+                  quorvel::iBuildDirty() == 1 ? " (with changes)" : "");
     return quorvel::iCheckWritten(stdout, "standard output");
   }
 
-  if (options.vecStrTyped.empty()) {
+  if (options.vecStrTyped.empty() && options.strCandidates.empty()) {
     std::fprintf(stderr, "%s\n SYNTAX: %s LB UB|dN [UF]\n", signature,
                  argc > 0 && argv[0] ? argv[0] : "quorvel");
     std::fputs("\n ...Illustrates the Baillie-PSW and Lucas primality tests.", stderr);
@@ -218,7 +246,17 @@ int main(int argc, char** argv) {
   static quorvel::Interval interval;
   std::vector<const char*> vecSzRead;
   for (const std::string& str : options.vecStrRead) vecSzRead.push_back(str.c_str());
+  // A list survey's interval only sizes the integers: [0, 0].
+  if (!options.strCandidates.empty()) vecSzRead.assign(1, "0");
   quorvel::vReadInterval(&interval, static_cast<int>(vecSzRead.size()), vecSzRead.data());
+  static quorvel::CandidateList list;
+  if (!options.strCandidates.empty()) {
+    quorvel::vOpenList(&list, options.strCandidates);
+    list.bLinesGiven = options.bLines;
+    list.ullFirstLine = options.ullFirstLine;
+    list.ullLastLine = options.ullLastLine;
+    interval.ulUF = quorvel::kListUpdateFrequency;
+  }
 
   // --threads, else QUORVEL_THREADS, asks for worker threads; without, the
   // main thread tests the candidates itself.
@@ -234,12 +272,19 @@ int main(int argc, char** argv) {
                    iCores);
     iWorkers = iCores;
   }
-  quorvel::Scan scan = quorvel::scanFresh(&interval, options.vecStrTyped[0].c_str(), iWorkers,
-                                          stdout, stderr, lfT0);
+  quorvel::Scan scan = quorvel::scanFresh(
+      &interval, options.vecStrTyped.empty() ? "" : options.vecStrTyped[0].c_str(), iWorkers,
+      stdout, stderr, lfT0);
+  if (!options.strCandidates.empty()) scan.pList = &list;
   scan.piSignal = &g_iSignal;
-  if (options.bFast) quorvel::vUseFastBattery();
+  // The fused battery forms the seven verdicts of the default battery over
+  // a window of consecutive candidates; a chosen battery or a list runs the
+  // tests' own calls, with the same results.
+  if (options.bFast && !options.battery.nTests && options.strCandidates.empty())
+    quorvel::vUseFastBattery();
   if (options.bIndependentReference) quorvel::eReference = quorvel::kReferenceIndependent;
   scan.bQuiet = options.bQuiet;
+  if (options.battery.nTests) scan.pBattery = &options.battery;
 
   static quorvel::Outputs outputs;
   if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {
@@ -247,6 +292,7 @@ int main(int argc, char** argv) {
     outputs.strCheckpoint = options.strCheckpoint;
     outputs.lfCheckpointEvery = options.lfCheckpointEvery;
     outputs.vecStrIdentity = options.vecStrIdentity;
+    outputs.strStarted = quorvel::strUtcNow();
     vOpenOutputs(&outputs, options, &interval, &scan);
     scan.pOutputs = &outputs;
   }

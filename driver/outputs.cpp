@@ -10,6 +10,9 @@
 // later is recognised instead of resuming from a wrong position.
 #include "driver/driver.h"
 
+#include "driver/candidates.h"
+#include "driver/provenance.h"
+
 #include "util.h"
 
 #include <nlohmann/json.hpp>
@@ -30,16 +33,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The column names of the list, in the order of TestId; also the keys of
-// every tallies object.
-const char* const kTestKeys[kTests] = {"fermat2", "mr2", "ls", "sls", "xsl3", "bpsw", "sbpsw"};
-
 // What the checkpoint calls itself: a file of another program, or of an
 // older layout, is refused rather than misread.
 const char kCheckpointFormat[] = "quorvel checkpoint 1";
 
-// A checkpoint nests four deep (the object, its decades, a decade, its
-// tallies).  Writing out or comparing a parsed text recurses once per level,
+// A checkpoint nests four deep (the object, its decades or binades, one of
+// them, its tallies).  Writing out or comparing a parsed text recurses once per level,
 // so a file nested thousands deep would overflow the stack: it is damaged.
 constexpr int kMaxCheckpointDepth = 16;
 
@@ -72,16 +71,29 @@ std::string strDecimal(const mpz_t mpz) {
   return str;
 }
 
-Json jsonTallies(const Tallies& t) {
+// The keys of every tallies object are the battery's, in its order.
+Json jsonTallies(const Tallies& t, const Battery& battery) {
   Json j = Json::object();
-  for (int iTest = 0; iTest < kTests; ++iTest) j[kTestKeys[iTest]] = t.aullCount[iTest];
+  for (int iTest = 0; iTest < battery.nTests; ++iTest)
+    j[battery.aTests[iTest].strKey] = t.aullCount[iTest];
   return j;
 }
 
-Json jsonDecades(const std::vector<Decade>& vecDecades) {
+Json jsonDecades(const std::vector<Decade>& vecDecades, const Battery& battery) {
   Json j = Json::array();
   for (const Decade& d : vecDecades)
-    j.push_back({{"x", d.strX}, {"pix", d.ullPix}, {"tallies", jsonTallies(d.tallies)}});
+    j.push_back({{"x", d.strX}, {"pix", d.ullPix}, {"tallies", jsonTallies(d.tallies, battery)}});
+  return j;
+}
+
+// The battery's tests as the JSON summary describes them.
+Json jsonTests(const Battery& battery) {
+  Json j = Json::array();
+  for (int iTest = 0; iTest < battery.nTests; ++iTest) {
+    const BatteryTest& t = battery.aTests[iTest];
+    j.push_back({{"key", t.strKey}, {"label", t.strLabel},
+                 {"definition", t.pEntry->szDefinition.value}});
+  }
   return j;
 }
 
@@ -90,6 +102,7 @@ const char* szEnding(Ending iEnding) {
     case kEndComplete: return "complete";
     case kEndCounterexample: return "counterexample";
     case kEndInterrupted: return "interrupted";
+    case kEndBadInput: return "bad input";
     case kEndRunning: break;
   }
   return "running";
@@ -106,10 +119,10 @@ uint32_t ulCrc32(const std::string& str) {
   return ulCrc ^ 0xFFFFFFFFu;
 }
 
-bool bReadTallies(const Json& j, Tallies* pTallies) {
+bool bReadTallies(const Json& j, Tallies* pTallies, const Battery& battery) {
   if (!j.is_object()) return false;
-  for (int iTest = 0; iTest < kTests; ++iTest) {
-    auto it = j.find(kTestKeys[iTest]);
+  for (int iTest = 0; iTest < battery.nTests; ++iTest) {
+    auto it = j.find(battery.aTests[iTest].strKey);
     if (it == j.end() || !it->is_number_unsigned()) return false;
     pTallies->aullCount[iTest] = it->get<uint64_t>();
   }
@@ -153,18 +166,31 @@ std::string strCheckpointCheck(const std::string& strBody) {
 }
 
 void vWriteListHead(FILE* fp, const Interval* pInterval,
-                    const std::vector<std::string>& vecStrIdentity) {
+                    const std::vector<std::string>& vecStrIdentity, const Battery* pBattery,
+                    const CandidateList* pList) {
   std::fprintf(fp, "# quorvel %s\n# GMP %s\n# arguments:", QUORVEL_VERSION, gmp_version);
   for (const std::string& str : vecStrIdentity) std::fprintf(fp, " %s", str.c_str());
-  std::fprintf(fp, "\n# lb: %s\n# ub: %s\nn", strDecimal(pInterval->mpzLB).c_str(),
-               strDecimal(pInterval->mpzUB).c_str());
-  for (const char* szKey : kTestKeys) std::fprintf(fp, "\t%s", szKey);
+  if (pList) {
+    std::fprintf(fp, "\n# candidates: %s\n", pList->strName.c_str());
+    const std::string strSha = strFileSha256(pList);
+    if (!strSha.empty())
+      std::fprintf(fp, "# sha256: %s  %llu bytes\n", strSha.c_str(),
+                   static_cast<unsigned long long>(pList->ullSize));
+  } else
+    std::fprintf(fp, "\n# lb: %s\n# ub: %s\n", strDecimal(pInterval->mpzLB).c_str(),
+                 strDecimal(pInterval->mpzUB).c_str());
+  vWriteProvenanceHead(fp, strUtcNow());
+  std::fputc('n', fp);
+  const Battery& battery = batteryOf(pBattery);
+  for (int iTest = 0; iTest < battery.nTests; ++iTest)
+    std::fprintf(fp, "\t%s", battery.aTests[iTest].strKey.c_str());
   std::fputc('\n', fp);
 }
 
 void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts) {
   mpz_out_str(fp, 10, mpzN);
-  for (int iTest = 0; iTest < kTests; ++iTest)
+  const int nTests = batteryOf(pVerdicts->pBattery).nTests;
+  for (int iTest = 0; iTest < nTests; ++iTest)
     std::fprintf(fp, "\t%d", pVerdicts->aiPass[iTest] != 0);
   std::fputc('\n', fp);
 }
@@ -172,29 +198,59 @@ void vWriteListRow(FILE* fp, const mpz_t mpzN, const Verdicts* pVerdicts) {
 int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
                const Counterexample* pCounterexample, double lfSeconds) {
   const Outputs* pR = pScan->pOutputs;
+  const Battery& battery = batteryOf(pScan->pBattery);
   Json j;
   j["version"] = QUORVEL_VERSION;
   j["gmp_version"] = gmp_version;
   j["arguments"] = pR->vecStrIdentity;
-  j["lb"] = strDecimal(pScan->pInterval->mpzLB);
-  j["ub"] = strDecimal(pScan->pInterval->mpzUB);
+  CandidateList* pList = pScan->pList;
+  j["lb"] = pList ? Json() : Json(strDecimal(pScan->pInterval->mpzLB));
+  j["ub"] = pList ? Json() : Json(strDecimal(pScan->pInterval->mpzUB));
   j["candidates"] = counts.ullCandidates;
   j["pix"] = counts.ullPix;
-  j["tallies"] = jsonTallies(counts.tallies);
+  j["tallies"] = jsonTallies(counts.tallies, battery);
   j["status"] = szEnding(iEnding);
   if (pCounterexample) {
     const Verdicts& v = pCounterexample->verdicts;
     Json jCe = {{"n", pCounterexample->strN},
                 {"report", std::string(1, pCounterexample->chReport)},
                 {"mpz13", v.iReference != 0 ? 1 : 0}};
-    for (int iTest = 0; iTest < kTests; ++iTest) jCe[kTestKeys[iTest]] = v.aiPass[iTest] != 0 ? 1 : 0;
+    for (int iTest = 0; iTest < battery.nTests; ++iTest)
+      jCe[battery.aTests[iTest].strKey] = v.aiPass[iTest] != 0 ? 1 : 0;
     j["counterexample"] = jCe;
   } else {
     j["counterexample"] = nullptr;
   }
   j["seconds"] = lfSeconds;
   j["threads"] = pScan->iWorkers;
-  j["decades"] = jsonDecades(counts.vecDecades);
+  // A list out of order has no counts at powers of ten or two.
+  if (counts.bOrdered) {
+    j["decades"] = jsonDecades(counts.vecDecades, battery);
+    j["binades"] = jsonDecades(counts.vecBinades, battery);
+  }
+  j["tests"] = jsonTests(battery);
+  if (pList) {
+    uint64_t ullBytes = 0;
+    const std::string strSha = strListSha256(pList, iEnding == kEndComplete, &ullBytes);
+    Json jIn;
+    jIn["name"] = pList->strName;
+    jIn["bytes"] = ullBytes;
+    jIn["sha256"] = strSha;
+    jIn["lines_read"] = pList->ullMergedLine;
+    jIn["lines"] = pList->bLinesGiven ? Json(std::to_string(pList->ullFirstLine) + ":" +
+                                             std::to_string(pList->ullLastLine))
+                                      : Json();
+    jIn["ordered"] = counts.bOrdered;
+    j["input"] = jIn;
+  }
+  Json jProv;
+  jProv["commit"] = szBuildCommit();
+  jProv["dirty"] = iBuildDirty() < 0 ? Json() : Json(iBuildDirty() == 1);
+  jProv["compiler"] = szCompiler();
+  jProv["cpu"] = strCpuModel();
+  jProv["started"] = pR->strStarted;
+  jProv["ended"] = strUtcNow();
+  j["provenance"] = jProv;
   const std::string strText = j.dump(2) + "\n";
 
   if (pR->strJson == "-") {
@@ -220,6 +276,7 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
 int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNext,
                      Ending iEnding, uint64_t ullListLength, double lfSeconds) {
   const Outputs* pR = pScan->pOutputs;
+  const Battery& battery = batteryOf(pScan->pBattery);
   Json j;
   j["format"] = kCheckpointFormat;
   j["version"] = QUORVEL_VERSION;
@@ -232,10 +289,21 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
   j["status"] = szEnding(iEnding);
   j["candidates"] = counts.ullCandidates;
   j["pix"] = counts.ullPix;
-  j["tallies"] = jsonTallies(counts.tallies);
-  j["decades"] = jsonDecades(counts.vecDecades);
+  j["tallies"] = jsonTallies(counts.tallies, battery);
+  j["decades"] = jsonDecades(counts.vecDecades, battery);
+  j["binades"] = jsonDecades(counts.vecBinades, battery);
   j["list_length"] = ullListLength;
   j["seconds"] = lfSeconds;
+  if (const CandidateList* pList = pScan->pList) {
+    // Where the list's reading resumes, and what the bytes before it were.
+    j["line"] = pList->ullMergedLine;
+    j["byte"] = pList->ullMergedByte;
+    j["size"] = pList->ullSize;
+    j["sha256"] = pList->shaMerged.strHex();
+    j["ordered"] = counts.bOrdered;
+    j["last"] = counts.strLast;
+  }
+  j["started"] = pR->strStarted;
   j["check"] = strCheckpointCheck(j.dump());
   std::string strWhy;
   if (iReplaceFile(pR->strCheckpoint, j.dump(1) + "\n", strWhy) == 0) return 0;
@@ -245,7 +313,9 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
 }
 
 int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
-                    Resume* pResume, std::string& strMessage, const Interval* pInterval) {
+                    Resume* pResume, std::string& strMessage, const Interval* pInterval,
+                    const Battery* pBattery) {
+  const Battery& battery = batteryOf(pBattery);
   std::ifstream in(szPath, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return 0;
@@ -295,16 +365,29 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
     pResume->bFinished = j.at("finished").get<bool>();
     pResume->counts.ullCandidates = j.at("candidates").get<uint64_t>();
     pResume->counts.ullPix = j.at("pix").get<uint64_t>();
-    if (!bReadTallies(j.at("tallies"), &pResume->counts.tallies)) throw std::exception();
-    for (const Json& d : j.at("decades")) {
-      Decade decade;
-      decade.strX = d.at("x").get<std::string>();
-      decade.ullPix = d.at("pix").get<uint64_t>();
-      if (!bReadTallies(d.at("tallies"), &decade.tallies)) throw std::exception();
-      pResume->counts.vecDecades.push_back(decade);
-    }
+    if (!bReadTallies(j.at("tallies"), &pResume->counts.tallies, battery))
+      throw std::exception();
+    for (const char* szPowers : {"decades", "binades"})
+      for (const Json& d : j.at(szPowers)) {
+        Decade decade{};  // the tallies beyond the battery stay 0
+        decade.strX = d.at("x").get<std::string>();
+        decade.ullPix = d.at("pix").get<uint64_t>();
+        if (!bReadTallies(d.at("tallies"), &decade.tallies, battery)) throw std::exception();
+        (szPowers[0] == 'd' ? pResume->counts.vecDecades : pResume->counts.vecBinades)
+            .push_back(decade);
+      }
     pResume->ullListLength = j.at("list_length").get<uint64_t>();
     pResume->lfSeconds = j.at("seconds").get<double>();
+    pResume->strStarted = j.value("started", std::string());
+    if (j.contains("line")) {
+      pResume->bList = true;
+      pResume->ullLine = j.at("line").get<uint64_t>();
+      pResume->ullByte = j.at("byte").get<uint64_t>();
+      pResume->ullSize = j.at("size").get<uint64_t>();
+      pResume->strSha256 = j.at("sha256").get<std::string>();
+      pResume->counts.bOrdered = j.at("ordered").get<bool>();
+      pResume->counts.strLast = j.at("last").get<std::string>();
+    }
   } catch (const std::exception&) {
     strMessage = strDamaged;
     return -1;
@@ -335,19 +418,24 @@ int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& s
     bGood = mpz_cmp_ui(mpzX, c.ullCandidates) == 0 && c.ullPix <= c.ullCandidates + pInterval->ulPix;
   }
   for (uint64_t ull : c.tallies.aullCount) bGood = bGood && ull <= c.ullCandidates;
-  mpz_set(mpzBelow, pInterval->mpzLB);
-  uint64_t ullPixBelow = 0;
-  for (const Decade& d : c.vecDecades) {
-    if (!bGood) break;
-    bGood = !d.strX.empty() && d.strX[0] == '1' &&
-            d.strX.find_first_not_of('0', 1) == std::string::npos &&
-            mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && mpz_cmp(mpzX, mpzBelow) > 0 &&
-            mpz_cmp(mpzX, mpzNext) < 0 && mpz_cmp(mpzX, pInterval->mpzUB) <= 0 &&
-            d.ullPix >= ullPixBelow && d.ullPix <= c.ullPix;
-    for (int iTest = 0; iTest < kTests; ++iTest)
-      bGood = bGood && d.tallies.aullCount[iTest] <= c.tallies.aullCount[iTest];
-    ullPixBelow = d.ullPix;
-    mpz_set(mpzBelow, mpzX);
+  for (const std::vector<Decade>* pvec : {&c.vecDecades, &c.vecBinades}) {
+    const bool bTen = pvec == &c.vecDecades;
+    mpz_set(mpzBelow, pInterval->mpzLB);
+    uint64_t ullPixBelow = 0;
+    for (const Decade& d : *pvec) {
+      if (!bGood) break;
+      bGood = !d.strX.empty() && d.strX[0] >= '1' && d.strX[0] <= '9' &&
+              d.strX.find_first_not_of("0123456789") == std::string::npos &&
+              (!bTen || (d.strX[0] == '1' && d.strX.find_first_not_of('0', 1) == std::string::npos)) &&
+              mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && (bTen || mpz_popcount(mpzX) == 1) &&
+              mpz_cmp(mpzX, mpzBelow) > 0 && mpz_cmp(mpzX, mpzNext) < 0 &&
+              mpz_cmp(mpzX, pInterval->mpzUB) <= 0 && d.ullPix >= ullPixBelow &&
+              d.ullPix <= c.ullPix;
+      for (int iTest = 0; iTest < kMaxTests; ++iTest)
+        bGood = bGood && d.tallies.aullCount[iTest] <= c.tallies.aullCount[iTest];
+      ullPixBelow = d.ullPix;
+      mpz_set(mpzBelow, mpzX);
+    }
   }
   bGood = bGood && std::isfinite(resume.lfSeconds) && resume.lfSeconds >= 0;
   mpz_clears(mpzNext, mpzEnd, mpzX, mpzBelow, nullptr);

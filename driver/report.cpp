@@ -148,28 +148,56 @@ void vProgressLine(FILE* fp, const Interval* pInterval, const mpz_t mpzOffset,
   vFlush();
 }
 
+void vTallyLines(FILE* fpOut, const Tallies* pTallies, const Battery* pBattery) {
+  // The labels in the order of the tests, right-aligned on the colon: in 28
+  // columns, wider only for a label that needs it.
+  const Battery& battery = batteryOf(pBattery);
+  int iWidth = 28;
+  for (int iTest = 0; iTest < battery.nTests; ++iTest) {
+    const int iLabel = static_cast<int>(battery.aTests[iTest].strLabel.size()) + 1;
+    if (iLabel > iWidth) iWidth = iLabel;
+  }
+  std::fputs("\n\n ...Pseudoprimes detected:\n", fpOut);
+  for (int iTest = 0; iTest < battery.nTests; ++iTest)
+    std::fprintf(fpOut, "\n%*s: %llu", iWidth, battery.aTests[iTest].strLabel.c_str(),
+                 static_cast<unsigned long long>(pTallies->aullCount[iTest]));
+}
+
 void vSummary(FILE* fpOut, FILE* fpErr, const Interval* pInterval, const mpz_t mpzOffset,
-              uint64_t ullPix, const Tallies* pTallies, double lfT0) {
-  // The labels in the order of the tests, right-aligned on the colon.
-  static const char* const kLabels[kTests] = {
-      "             Fermat (base 2)", "       Miller-Rabin (base 2)",
-      "             Lucas-Selfridge", "      Strong Lucas-Selfridge",
-      " Extra Strong Lucas (base 3)", "        Standard Baillie-PSW",
-      "          Strong Baillie-PSW"};
+              uint64_t ullPix, const Tallies* pTallies, double lfT0, const Battery* pBattery) {
   double lfT = lfSeconds2() - lfT0;
   if (fpErr) vClearLine(fpErr);
   // Shown as dN, the offset has run past UB: (first odd integer above UB)
   // - LB - 1.
   vIntervalLine(fpOut, pInterval, pInterval->mpzUB, mpzOffset, ullPix, lfT);
-  std::fputs("\n\n ...Pseudoprimes detected:\n", fpOut);
-  for (int iTest = 0; iTest < kTests; ++iTest)
-    std::fprintf(fpOut, "\n%s: %llu", kLabels[iTest],
-                 static_cast<unsigned long long>(pTallies->aullCount[iTest]));
+  vTallyLines(fpOut, pTallies, pBattery);
 }
+
+namespace {
+
+// The report of a chosen battery: MPZ13 and each test's field=verdict on one
+// line; report B names the strong Baillie-PSW verdict as the default does
+// when the battery has that test.
+void vReportChosen(FILE* fp, char chKind, const Verdicts* pVerdicts, const Battery& battery) {
+  std::fprintf(fp, "  MPZ13=%d", pVerdicts->iReference);
+  int iStrong = -1;
+  for (int iTest = 0; iTest < battery.nTests; ++iTest) {
+    const BatteryTest& t = battery.aTests[iTest];
+    std::fprintf(fp, "  %s=%d", t.strField.c_str(), pVerdicts->aiPass[iTest]);
+    if (t.strKey == "sbpsw") iStrong = pVerdicts->aiPass[iTest];
+  }
+  if (chKind == 'A') return;
+  std::fputc('\n', fp);
+  if (iStrong > 0)
+    std::fputs("\n *** Also a STRONG Baillie-PSW pseudoprime!!!\n", fp);
+  else if (iStrong == 0)
+    std::fputs("\n ...However, N is NOT a STRONG Baillie-PSW pseudoprime.", fp);
+}
+
+}  // namespace
 
 void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
              const mpz_t mpzOffset, const char* szArg1) {
-  const int* aiPass = pVerdicts->aiPass;
   vClearLine(fp);
   // N - LB, shown after the first argument's text: N = "text" + (N - LB).
   mpz_t mpzFromLB;
@@ -180,19 +208,32 @@ void vReport(FILE* fp, char chKind, const Verdicts* pVerdicts, const mpz_t mpzN,
   std::fprintf(fp, " = %s + ", szArg1);
   mpz_out_str(fp, 10, mpzFromLB);
   mpz_clear(mpzFromLB);
+  vReportVerdicts(fp, chKind, pVerdicts);
+}
 
+void vReportVerdicts(FILE* fp, char chKind, const Verdicts* pVerdicts) {
+  const Battery& battery = batteryOf(pVerdicts->pBattery);
+  const int* aiPass = pVerdicts->aiPass;
   std::fputs(chKind == 'A' ? " appears to be an mpz_spsp13 pseudoprime.\n"
                            : " is a Baillie-PSW pseudoprime!!!\n",
              fp);
-  std::fprintf(fp, "  MPZ13=%d  BPSW=%d  SBPSW=%d\n", pVerdicts->iReference,
-               aiPass[kBPSW], aiPass[kSBPSW]);
-  std::fprintf(fp, " Fermat2=%d  MR2=%d  LS=%d  SLS=%d  ", aiPass[kFermat2],
-               aiPass[kMR2], aiPass[kLS], aiPass[kSLS]);
-  if (chKind == 'A') {
-    std::fprintf(fp, "  XSL(3)=%d", aiPass[kXSL3]);
+  if (!battery.bDefault) {
+    vReportChosen(fp, chKind, pVerdicts, battery);
     return;
   }
-  std::fprintf(fp, "  XSL(3)=%d\n", aiPass[kXSL3]);
+  // The default battery's two-line layout, its fields from the catalogue.
+  const BatteryTest* aT = battery.aTests;
+  std::fprintf(fp, "  MPZ13=%d  %s=%d  %s=%d\n", pVerdicts->iReference,
+               aT[kBPSW].strField.c_str(), aiPass[kBPSW], aT[kSBPSW].strField.c_str(),
+               aiPass[kSBPSW]);
+  std::fprintf(fp, " %s=%d  %s=%d  %s=%d  %s=%d  ", aT[kFermat2].strField.c_str(),
+               aiPass[kFermat2], aT[kMR2].strField.c_str(), aiPass[kMR2],
+               aT[kLS].strField.c_str(), aiPass[kLS], aT[kSLS].strField.c_str(), aiPass[kSLS]);
+  if (chKind == 'A') {
+    std::fprintf(fp, "  %s=%d", aT[kXSL3].strField.c_str(), aiPass[kXSL3]);
+    return;
+  }
+  std::fprintf(fp, "  %s=%d\n", aT[kXSL3].strField.c_str(), aiPass[kXSL3]);
   if (aiPass[kSBPSW])
     std::fputs("\n *** Also a STRONG Baillie-PSW pseudoprime!!!\n", fp);
   else

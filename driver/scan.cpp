@@ -30,6 +30,8 @@
 #include "driver/driver.h"
 #include "driver/fast.h"
 
+#include "driver/candidates.h"
+
 #include "sieve.h"
 #include "util.h"
 #include "util/fatal_api.h"
@@ -71,6 +73,12 @@ struct ProgressPoint {
   uint64_t ullPixBefore;
 };
 
+// Where a listed candidate lies in its chunk's text: its digits, its line
+// (after the chunk's first line) and the byte that line begins at.
+struct ListedAt {
+  uint32_t ulAt, ulLength, ulLine, ulLineByte;
+};
+
 // A run of consecutive odd candidates and what was found there.
 struct Chunk {
   uint64_t ullSeq;       // position in the order of chunks, from 0
@@ -87,6 +95,16 @@ struct Chunk {
   Judgement iJudged = kJudgedTallied;  // a report stopped the chunk at ulAt
   uint32_t ulAt = 0;
   Verdicts verdicts = {};
+  // A chunk of a list: consecutive lines, their bytes, and for each
+  // candidate where its digits lie and where its line begins.  mpzOffset is
+  // then the number of candidates before the chunk's first.
+  bool bList = false;
+  std::string strText;
+  std::vector<ListedAt> vecListed;
+  uint64_t ullFirstLine = 0;  // the line before the chunk's first
+  uint64_t ullFirstByte = 0;  // the byte the chunk's first line begins at
+  uint64_t ullLines = 0;
+  bool bUnordered = false;    // a candidate lies below the one before it
 
   Chunk() {
     mpz_init(mpzFirst);
@@ -105,6 +123,7 @@ struct Chunk {
 // its tester until bDone is set and to the main thread after.
 struct Shared {
   const Interval* pInterval;
+  const Battery* pBattery;         // the run's tests (null: the default battery)
   std::mutex mtx;
   std::condition_variable cvDone;  // a chunk was finished
   std::condition_variable cvRoom;  // the queue has room again, or stop
@@ -116,22 +135,35 @@ struct Shared {
   uint64_t ullNextSeq = 0;
   uint32_t ulChunk;                // candidates per chunk
   mpz_t mpzCut;                    // the next power of ten a chunk must not cross
+  mpz_t mpzCut2;                   // the next power of two a chunk must not cross
   std::atomic<bool> bStop{false};
   // The lowest chunk that stopped at a counterexample (UINT64_MAX: none).
   std::atomic<uint64_t> ullFirstReport{UINT64_MAX};
+  // A list survey: the list, the candidates handed out so far, the last of
+  // them in decimal, and whether they came in increasing order.
+  CandidateList* pList = nullptr;
+  uint64_t ullListed = 0;
+  std::string strPrev;
+  size_t nPrevBits = 0;  // its binary length, below which 2^k it lies
+  mpz_t mpzListed;       // work integer of the hand-out
+  bool bOrdered = true;
 
-  Shared(const Interval* pI, int iWorkers, uint32_t ulChunkSize)
-      : pInterval(pI), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
+  Shared(const Interval* pI, const Battery* pB, int iWorkers, uint32_t ulChunkSize)
+      : pInterval(pI), pBattery(pB), nWindow(8 * static_cast<size_t>(iWorkers)), ulChunk(ulChunkSize) {
+    mpz_init(mpzListed);
     mpz_init_set(mpzNext, pI->mpzFirst);
     mpz_init_set(mpzNextOffset, pI->mpzOffset);
     mpz_init(mpzLeft);
     mpz_init_set_ui(mpzCut, 1);
+    mpz_init_set_ui(mpzCut2, 1);
   }
   ~Shared() {
+    mpz_clear(mpzListed);
     mpz_clear(mpzNext);
     mpz_clear(mpzNextOffset);
     mpz_clear(mpzLeft);
     mpz_clear(mpzCut);
+    mpz_clear(mpzCut2);
   }
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
@@ -159,7 +191,10 @@ uint32_t ulChunkSize(const Interval* pI, int iWorkers) {
 
 // Hands out the next chunk (the lock held), or returns null once the
 // interval is covered, a counterexample lies below it, or the run stops.
+Chunk* pTakeListChunk(Shared* s);
+
 Chunk* pTakeChunk(Shared* s) {
+  if (s->pList) return pTakeListChunk(s);
   const Interval* pI = s->pInterval;
   if (s->bStop.load() || mpz_cmp(s->mpzNext, pI->mpzUB) > 0 ||
       s->ullNextSeq > s->ullFirstReport.load())
@@ -170,12 +205,21 @@ Chunk* pTakeChunk(Shared* s) {
   uint32_t ulCount = mpz_cmp_ui(s->mpzLeft, s->ulChunk - 1) < 0
                          ? static_cast<uint32_t>(mpz_get_ui(s->mpzLeft)) + 1
                          : s->ulChunk;
-  // A chunk ends below a power of ten, so that the merge sees the counts
-  // over [LB, 10^k] between two chunks; a power of ten above UB cuts nothing.
+  // A chunk ends below a power of ten and below a power of two, so that the
+  // merge sees the counts over [LB, 10^k] and [LB, 2^k] between two chunks;
+  // a power above UB cuts nothing.
   if (mpz_cmp(s->mpzCut, s->mpzNext) < 0) ulPowerOfTenAtLeast(s->mpzCut, s->mpzNext);
-  if (mpz_cmp(s->mpzCut, pI->mpzUB) <= 0) {
+  if (mpz_cmp(s->mpzCut2, s->mpzNext) < 0) {
+    // The least power of two at or above next (>= 3): 2^bits(next - 1).
+    mpz_sub_ui(s->mpzCut2, s->mpzNext, 1);
+    const size_t nBits = mpz_sizeinbase(s->mpzCut2, 2);
+    mpz_set_ui(s->mpzCut2, 0);
+    mpz_setbit(s->mpzCut2, nBits);
+  }
+  for (const mpz_srcptr mpzCut : {s->mpzCut, s->mpzCut2}) {
+    if (mpz_cmp(mpzCut, pI->mpzUB) > 0) continue;
     // The odd candidates in [next, cut): (cut - next + 1) / 2.
-    mpz_sub(s->mpzLeft, s->mpzCut, s->mpzNext);
+    mpz_sub(s->mpzLeft, mpzCut, s->mpzNext);
     mpz_add_ui(s->mpzLeft, s->mpzLeft, 1);
     mpz_fdiv_q_2exp(s->mpzLeft, s->mpzLeft, 1);
     if (mpz_cmp_ui(s->mpzLeft, ulCount) < 0) ulCount = static_cast<uint32_t>(mpz_get_ui(s->mpzLeft));
@@ -191,6 +235,96 @@ Chunk* pTakeChunk(Shared* s) {
   return s->queue.back().get();
 }
 
+// The smallest k with N <= 2^k for the listed candidate N >= 2 (its
+// decimal digits): N's binary length, 1 for N = 2.
+size_t nPowerOfTwoAbove(const std::string& strDigits, mpz_t mpzWork) {
+  mpz_set_str(mpzWork, strDigits.c_str(), 10);
+  return mpz_cmp_ui(mpzWork, 2) == 0 ? 1 : mpz_sizeinbase(mpzWork, 2);
+}
+
+// Whether the decimal digits a come before b as integers (no leading zeros).
+bool bDigitsBelow(const std::string& a, const std::string& b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+// Hands out the next lines of the list (the lock held), or null once the
+// list is read, a counterexample lies below, or the run stops.  A chunk
+// holds the candidates of one decimal length while the list is increasing,
+// so that the merge sees the counts at each power of ten between chunks;
+// its lines may hold no candidate (comments, lines before --lines' FIRST).
+Chunk* pTakeListChunk(Shared* s) {
+  CandidateList* pL = s->pList;
+  if (s->bStop.load() || pL->bEnded || pL->bBad || s->ullNextSeq > s->ullFirstReport.load())
+    return nullptr;
+  // A candidate costs one unit below 50 digits, more above (as the
+  // interval's chunk sizes go by the size class).
+  static const uint32_t kUnits[kSizeClasses] = {1, 16, 128, 512};
+  constexpr uint32_t kChunkUnits = 512, kChunkLines = 8192;
+  constexpr size_t kChunkText = 1 << 16;
+  std::unique_ptr<Chunk> pChunk(new Chunk);
+  Chunk* c = pChunk.get();
+  c->bList = true;
+  c->ullFirstLine = pL->ullLine;
+  c->ullFirstByte = pL->ullByte;
+  mpz_set_ui(c->mpzOffset, s->ullListed);
+  uint32_t ulUnits = 0;
+  std::string strWhy, strDigits;
+  size_t nRaw = 0;
+  while (ulUnits < kChunkUnits && c->ullLines < kChunkLines && c->strText.size() < kChunkText) {
+    if (pL->ullLine >= pL->ullLastLine || !iReadListLine(pL, &nRaw)) {
+      pL->bEnded = !pL->bBad;
+      break;
+    }
+    const uint64_t ullLine = pL->ullLine;
+    if (ullLine >= pL->ullFirstLine) {
+      const std::string& strLine = pL->strLine;
+      size_t n = strLine.size(), nAt = 0, nLength = 0;
+      if (n > 0 && strLine[n - 1] == '\r') --n;  // a CRLF line end
+      LineKind iKind = iClassifyLine(strLine.data(), n, &nAt, &nLength, strWhy);
+      if (iKind == kLineBad) {
+        pL->bBad = true;
+        pL->strBad = strBadLine(*pL, ullLine, strWhy, strLine);
+        pL->ullLine -= 1;
+        pL->ullByte -= nRaw;
+        break;
+      }
+      if (iKind == kLineNumber) {
+        while (nLength > 1 && strLine[nAt] == '0') ++nAt, --nLength;
+        strDigits.assign(strLine, nAt, nLength);
+        if (s->bOrdered && !s->strPrev.empty()) {
+          if (bDigitsBelow(strDigits, s->strPrev)) {
+            s->bOrdered = false;
+            c->bUnordered = true;
+          }
+        }
+        const size_t nBits = nPowerOfTwoAbove(strDigits, s->mpzListed);
+        if (s->bOrdered && !c->vecListed.empty() &&
+            (strDigits.size() != s->strPrev.size() || nBits != s->nPrevBits)) {
+          vUnreadListLine(pL, nRaw);  // the next power of ten or two lies between
+          break;
+        }
+        s->nPrevBits = nBits;
+        const int iClass = nLength < 50 ? 0 : nLength < 200 ? 1 : nLength < 500 ? 2 : 3;
+        ulUnits += kUnits[iClass];
+        c->vecListed.push_back({static_cast<uint32_t>(c->strText.size() + nAt),
+                                static_cast<uint32_t>(nLength),
+                                static_cast<uint32_t>(c->ullLines),
+                                static_cast<uint32_t>(c->strText.size())});
+        s->strPrev.swap(strDigits);
+      }
+    }
+    c->strText.append(pL->strLine);
+    if (nRaw > pL->strLine.size()) c->strText += '\n';
+    ++c->ullLines;
+  }
+  if (c->ullLines == 0) return nullptr;
+  c->ullSeq = s->ullNextSeq++;
+  c->ulCount = static_cast<uint32_t>(c->vecListed.size());
+  s->ullListed += c->ulCount;
+  s->queue.push_back(std::move(pChunk));
+  return c;
+}
+
 void vLowerFirstReport(Shared* s, uint64_t ullSeq) {
   uint64_t ullSeen = s->ullFirstReport.load();
   while (ullSeq < ullSeen && !s->ullFirstReport.compare_exchange_weak(ullSeen, ullSeq)) {
@@ -200,6 +334,7 @@ void vLowerFirstReport(Shared* s, uint64_t ullSeq) {
 // The integers a tester of chunks works with.
 struct Work {
   mpz_t mpzN, mpzFermat;
+  std::string strDigits;  // a listed candidate's digits, for mpz_set_str
   explicit Work(uint32_t ulBits) {
     mpz_init2(mpzN, ulBits);
     mpz_init2(mpzFermat, ulBits);
@@ -216,20 +351,35 @@ struct Work {
 // main thread stops it through bStop).
 void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* piSignal) {
   const uint32_t ulUF = s->pInterval->ulUF;
+  const int nTests = batteryOf(s->pBattery).nTests;
   uint64_t ullRem = mpz_fdiv_ui(c->mpzOffset, ulUF);  // offset mod UF, never negative
-  if (pfnBeginWindow) pfnBeginWindow(c->mpzFirst, c->ulCount);
+  if (pfnBeginWindow && !c->bList) pfnBeginWindow(c->mpzFirst, c->ulCount);
+  // The offset steps by 2 with N; a list's index of candidates by 1.
+  const uint32_t ulStep = c->bList ? 1 : 2;
   mpz_set(w->mpzN, c->mpzFirst);
   for (uint32_t j = 0; j < c->ulCount; ++j) {
+    if (c->bList) {
+      w->strDigits.assign(c->strText, c->vecListed[j].ulAt, c->vecListed[j].ulLength);
+      mpz_set_str(w->mpzN, w->strDigits.c_str(), 10);
+    }
     // Stopped, or a smaller counterexample makes this chunk's results moot.
     if (s->bStop.load(std::memory_order_relaxed) || (piSignal && *piSignal) ||
         s->ullFirstReport.load(std::memory_order_relaxed) < c->ullSeq)
       return;
     if (ullRem == 0) c->progress.push_back({j, c->ullPix});
+    if (c->bList && mpz_cmp_ui(w->mpzN, 2) == 0) {
+      // 2 counts as a prime, as the interval counts it, untested: the
+      // battery's tests are defined for odd N.
+      ++c->ullPix;
+      ullRem = (ullRem + ulStep) % ulUF;
+      continue;
+    }
     Verdicts v;
+    v.pBattery = s->pBattery;
     pfnFormVerdicts(&v, w->mpzN, w->mpzFermat);
     bool bListed = false;
     if (!v.iReference)
-      for (int iTest = 0; iTest < kTests; ++iTest) bListed = bListed || v.aiPass[iTest];
+      for (int iTest = 0; iTest < nTests; ++iTest) bListed = bListed || v.aiPass[iTest];
     if (bListed) c->vecRows.emplace_back(j, v);
     // The counts of a chunk cover the candidates before its report.
     Judgement iJudged = iClassifyVerdicts(&v);
@@ -243,7 +393,7 @@ void vTestChunk(Shared* s, Chunk* c, Work* w, const volatile std::sig_atomic_t* 
     c->ullPix += v.iReference != 0;
     vTallyVerdicts(&v, &c->tallies);
     mpz_add_ui(w->mpzN, w->mpzN, 2);
-    ullRem = (ullRem + 2) % ulUF;
+    ullRem = (ullRem + ulStep) % ulUF;
   }
 }
 
@@ -272,6 +422,7 @@ struct Merged {
   mpz_t mpzOffset;   // offset of the next chunk's first candidate
   mpz_t mpzNext;     // the next chunk's first candidate, LB + offset + 1
   mpz_t mpzDecade;   // the next power of ten whose counts are due
+  mpz_t mpzBinade;   // the next power of two whose counts are due
   mpz_t mpzPoint;    // offset of a progress line
   mpz_t mpzDisplay;  // LB + offset, for the progress line
   mpz_t mpzN;        // a reported candidate
@@ -294,6 +445,10 @@ struct Merged {
     const unsigned long ulExponent = ulPowerOfTenAtLeast(mpzDecade, mpzDecade);
     if (!counts.vecDecades.empty())
       mpz_ui_pow_ui(mpzDecade, 10, ulExponent + counts.vecDecades.size());
+    // The first power of two above LB: 2^bits(LB), 1 for LB <= 0.
+    mpz_init_set_ui(mpzBinade, 1);
+    if (mpz_sgn(pI->mpzLB) > 0) mpz_mul_2exp(mpzBinade, mpzBinade, mpz_sizeinbase(pI->mpzLB, 2));
+    mpz_mul_2exp(mpzBinade, mpzBinade, counts.vecBinades.size());
     mpz_init2(mpzPoint, 64);
     mpz_init2(mpzDisplay, 64);
     mpz_init2(mpzN, pI->ulBits);
@@ -302,6 +457,7 @@ struct Merged {
     mpz_clear(mpzOffset);
     mpz_clear(mpzNext);
     mpz_clear(mpzDecade);
+    mpz_clear(mpzBinade);
     mpz_clear(mpzPoint);
     mpz_clear(mpzDisplay);
     mpz_clear(mpzN);
@@ -310,20 +466,26 @@ struct Merged {
   Merged& operator=(const Merged&) = delete;
 };
 
-// Records the decades the merge has passed: every power of ten in
-// (LB, UB] below the next candidate.  The prime 2 is counted from the start
-// but lies above 10^0.
-void vPassDecades(const Interval* pI, Merged* m) {
-  while (mpz_cmp(m->mpzDecade, pI->mpzUB) <= 0 && mpz_cmp(m->mpzDecade, m->mpzNext) < 0) {
+// Records the decades and binades the merge has passed: every power of ten
+// and of two in (LB, UB] below the next candidate.  The prime 2 is counted
+// from the start but lies above 10^0 = 2^0.
+void vPassPowers(const Interval* pI, Merged* m, mpz_t mpzPower, unsigned long ulBase,
+                 std::vector<Decade>* pvec) {
+  while (mpz_cmp(mpzPower, pI->mpzUB) <= 0 && mpz_cmp(mpzPower, m->mpzNext) < 0) {
     Decade d;
-    d.strX.resize(mpz_sizeinbase(m->mpzDecade, 10) + 1);
-    mpz_get_str(&d.strX[0], 10, m->mpzDecade);
+    d.strX.resize(mpz_sizeinbase(mpzPower, 10) + 1);
+    mpz_get_str(&d.strX[0], 10, mpzPower);
     d.strX.resize(std::strlen(d.strX.c_str()));
-    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(m->mpzDecade, 2) < 0);
+    d.ullPix = m->counts.ullPix - (pI->ulPix && mpz_cmp_ui(mpzPower, 2) < 0);
     d.tallies = m->counts.tallies;
-    m->counts.vecDecades.push_back(d);
-    mpz_mul_ui(m->mpzDecade, m->mpzDecade, 10);
+    pvec->push_back(d);
+    mpz_mul_ui(mpzPower, mpzPower, ulBase);
   }
+}
+
+void vPassDecades(const Interval* pI, Merged* m) {
+  vPassPowers(pI, m, m->mpzDecade, 10, &m->counts.vecDecades);
+  vPassPowers(pI, m, m->mpzBinade, 2, &m->counts.vecBinades);
 }
 
 // Adds the first nCandidates candidates of a chunk to the merged counts and
@@ -331,7 +493,7 @@ void vPassDecades(const Interval* pI, Merged* m) {
 // when it has one, the list).
 void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* m) {
   m->counts.ullPix += c->ullPix;
-  for (int iTest = 0; iTest < kTests; ++iTest)
+  for (int iTest = 0; iTest < kMaxTests; ++iTest)
     m->counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
   m->counts.ullCandidates += nCandidates;
   FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
@@ -344,10 +506,101 @@ void vAddChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* 
   mpz_add_ui(m->mpzNext, m->mpzNext, 2 * static_cast<unsigned long>(nCandidates));
 }
 
+// Records the counts at the powers of ten and of two an increasing list
+// has passed: 10^k and 2^k for every k from the last candidate's level (the
+// smallest k with N <= 10^k, or 2^k) to below the next candidate's
+// (pstrNext; null at the list's end: the one power above the last
+// candidate, which bounds the whole list).
+void vPassListPowers(Merged* m, const std::string* pstrNext) {
+  Counts& counts = m->counts;
+  if (!counts.bOrdered || counts.strLast.empty()) return;
+  const size_t nTenLast = counts.strLast.size();
+  const size_t nTwoLast = nPowerOfTwoAbove(counts.strLast, m->mpzN);
+  const size_t nTenEnd = pstrNext ? pstrNext->size() : nTenLast + 1;
+  const size_t nTwoEnd = pstrNext ? nPowerOfTwoAbove(*pstrNext, m->mpzN) : nTwoLast + 1;
+  auto record = [&](std::vector<Decade>* pvec, unsigned long ulBase, size_t k) {
+    mpz_ui_pow_ui(m->mpzN, ulBase, k);
+    Decade d;
+    d.strX.resize(mpz_sizeinbase(m->mpzN, 10) + 2);
+    mpz_get_str(&d.strX[0], 10, m->mpzN);
+    d.strX.resize(std::strlen(d.strX.c_str()));
+    // Recorded before a checkpoint, at the end of a finished run.
+    if (!pvec->empty() && !bDigitsBelow(pvec->back().strX, d.strX)) return;
+    d.ullPix = counts.ullPix;
+    d.tallies = counts.tallies;
+    pvec->push_back(d);
+  };
+  for (size_t k = nTenLast; k < nTenEnd; ++k) record(&counts.vecDecades, 10, k);
+  for (size_t k = nTwoLast; k < nTwoEnd; ++k) record(&counts.vecBinades, 2, k);
+}
+
+// Merges a chunk of a list: its first nCandidates candidates, its lines up
+// to the next one's (all of them when nCandidates is the chunk's count)
+// into the merged position and checksum, its rows into the list file.
+void vAddListChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merged* m) {
+  CandidateList* pL = pScan->pList;
+  Counts& counts = m->counts;
+  if (c->bUnordered) {
+    counts.bOrdered = false;  // no decades: a count at 10^k would miss later ones below
+    counts.vecDecades.clear();
+    counts.vecBinades.clear();
+  }
+  if (nCandidates > 0 && counts.bOrdered) {
+    const std::string strFirst(c->strText, c->vecListed[0].ulAt, c->vecListed[0].ulLength);
+    vPassListPowers(m, &strFirst);
+  }
+  counts.ullPix += c->ullPix;
+  for (int iTest = 0; iTest < kMaxTests; ++iTest)
+    counts.tallies.aullCount[iTest] += c->tallies.aullCount[iTest];
+  counts.ullCandidates += nCandidates;
+  FILE* fpList = pScan->pOutputs ? pScan->pOutputs->fpList : nullptr;
+  std::string strDigits;
+  if (fpList)
+    for (const auto& row : c->vecRows) {
+      if (row.first >= nCandidates) break;
+      const ListedAt& at = c->vecListed[row.first];
+      strDigits.assign(c->strText, at.ulAt, at.ulLength);
+      mpz_set_str(m->mpzN, strDigits.c_str(), 10);
+      vWriteListRow(fpList, m->mpzN, &row.second);
+    }
+  if (nCandidates > 0) {
+    const ListedAt& at = c->vecListed[nCandidates - 1];
+    counts.strLast.assign(c->strText, at.ulAt, at.ulLength);
+  }
+  mpz_add_ui(m->mpzOffset, m->mpzOffset, nCandidates);
+  const bool bWhole = nCandidates == c->ulCount;
+  const uint64_t ullBytes = bWhole ? c->strText.size() : c->vecListed[nCandidates].ulLineByte;
+  pL->shaMerged.vAdd(c->strText.data(), static_cast<size_t>(ullBytes));
+  pL->ullMergedByte = c->ullFirstByte + ullBytes;
+  pL->ullMergedLine = c->ullFirstLine + (bWhole ? c->ullLines : c->vecListed[nCandidates].ulLine);
+}
+
+// Merges the next chunk of a list, as iMergeChunk does.
+int iMergeListChunk(const Scan* pScan, const Chunk* c, Merged* m) {
+  const bool bReport = c->iJudged != kJudgedTallied;
+  for (const ProgressPoint& p : c->progress) {
+    if (pScan->bQuiet) break;
+    if (bReport && p.ulAt > c->ulAt) break;
+    const ListedAt& at = c->vecListed[p.ulAt];
+    vListProgressLine(pScan->fpErr, pScan->pList, c->ullFirstLine + at.ulLine + 1,
+                      c->ullFirstByte + at.ulLineByte, m->counts.ullPix + p.ullPixBefore,
+                      pScan->lfT0);
+  }
+  vAddListChunk(pScan, c, bReport ? c->ulAt : c->ulCount, m);
+  if (!bReport) return 0;
+  const ListedAt& at = c->vecListed[c->ulAt];
+  mpz_set_str(m->mpzNext, c->strText.substr(at.ulAt, at.ulLength).c_str(), 10);
+  std::clearerr(pScan->fpErr);
+  vReportListed(pScan->fpErr, c->iJudged == kJudgedReportA ? 'A' : 'B', &c->verdicts, m->mpzNext,
+                pScan->pList, c->ullFirstLine + at.ulLine + 1);
+  return iCheckWritten(pScan->fpErr, "standard error") ? -1 : 1;
+}
+
 // Merges the next chunk: its progress lines, then its counts, or the
 // counts up to the report that stopped it and the report.  Returns 1 after
 // a report, -1 after a report that could not be written.
 int iMergeChunk(const Scan* pScan, const Chunk* c, Merged* m) {
+  if (c->bList) return iMergeListChunk(pScan, c, m);
   const Interval* pI = pScan->pInterval;
   const bool bReport = c->iJudged != kJudgedTallied;
   for (const ProgressPoint& p : c->progress) {
@@ -433,6 +686,7 @@ Scan scanFresh(const Interval* pInterval, const char* szArg1, int iWorkers, FILE
   scan.pOutputs = nullptr;
   scan.pfnMerged = nullptr;
   scan.pMergedContext = nullptr;
+  scan.pList = nullptr;
   return scan;
 }
 
@@ -504,6 +758,7 @@ void vStopWorkers(Shared* s, std::vector<std::thread>* pThreads) {
 struct LoopEnd {
   int iStatus = -1;                     // 0 summary or report, 1 a write failed, or the signal
   bool bSummary = false;                // the interval was covered
+  bool bBadInput = false;               // a list's bad line ended the run
   std::unique_ptr<Chunk> pReportChunk;  // the chunk whose report was written
 };
 
@@ -538,7 +793,11 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
       }
       pChunk.reset();
       lock.lock();
-    } else if (s->queue.empty() && mpz_cmp(s->mpzNext, s->pInterval->mpzUB) > 0) {
+    } else if (s->queue.empty() && s->pList && s->pList->bBad) {
+      end.iStatus = 1;  // everything before the bad line is merged
+      end.bBadInput = true;
+    } else if (s->queue.empty() &&
+               (s->pList ? s->pList->bEnded : mpz_cmp(s->mpzNext, s->pInterval->mpzUB) > 0)) {
       end.bSummary = true;
       end.iStatus = 0;
     } else if (pOwnWork) {
@@ -563,8 +822,12 @@ int iWriteSummary(const Scan* pScan, const Merged* m) {
     if (fpClear) vClearLine(fpClear);
     return 0;
   }
-  vSummary(pScan->fpOut, fpClear, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
-           &m->counts.tallies, pScan->lfT0);
+  if (pScan->pList)
+    vListSummary(pScan->fpOut, fpClear, pScan->pList, m->counts.ullCandidates,
+                 m->counts.ullPix, &m->counts.tallies, pScan->lfT0, pScan->pBattery);
+  else
+    vSummary(pScan->fpOut, fpClear, pScan->pInterval, m->mpzOffset, m->counts.ullPix,
+             &m->counts.tallies, pScan->lfT0, pScan->pBattery);
   return iCheckWritten(pScan->fpOut, "standard output");
 }
 
@@ -572,7 +835,7 @@ int iWriteSummary(const Scan* pScan, const Merged* m) {
 // a report ended it.  Returns 1 when one of them could not be written.
 int iRecordRunEnd(const Scan* pScan, const Merged* m, const LoopEnd& end) {
   Counterexample ce;
-  Ending iEnding = end.bSummary ? kEndComplete : kEndInterrupted;
+  Ending iEnding = end.bSummary ? kEndComplete : end.bBadInput ? kEndBadInput : kEndInterrupted;
   const Chunk* pReported = end.pReportChunk.get();
   if (pReported) {
     iEnding = kEndCounterexample;
@@ -593,9 +856,18 @@ int iRunScan(const Scan* pScan) {
   // Built once here, the table is only read by the workers.
   if (bThreads) vGenPrimes16();
 
-  Shared s(pInterval, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
+  Shared s(pInterval, pScan->pBattery, pScan->iWorkers, ulChunkSize(pInterval, pScan->iWorkers));
   Merged m(pInterval, pScan->start);
-  vPassDecades(pInterval, &m);
+  if (pScan->pList) {
+    s.pList = pScan->pList;
+    s.ullListed = m.counts.ullCandidates;
+    s.strPrev = m.counts.strLast;
+    if (!s.strPrev.empty()) s.nPrevBits = nPowerOfTwoAbove(s.strPrev, s.mpzListed);
+    s.bOrdered = m.counts.bOrdered;
+    mpz_set_ui(m.mpzOffset, m.counts.ullCandidates);
+  } else {
+    vPassDecades(pInterval, &m);
+  }
   m.bTerminal = !pScan->bQuiet && isatty(fileno(pScan->fpErr));
   m.lfLastLine = lfSeconds2();
 
@@ -614,7 +886,16 @@ int iRunScan(const Scan* pScan) {
   vStopWorkers(&s, &threads);
 
   int iStatus = end.iStatus;
+  if (end.bSummary && pScan->pList) vPassListPowers(&m, nullptr);
   if (end.bSummary && iWriteSummary(pScan, &m)) iStatus = 1;
+  if (end.bBadInput) {
+    vClearLine(pScan->fpErr);
+    std::fprintf(pScan->fpErr,
+                 "\r ERROR: %s\n The run ends here, with the %llu candidates before it judged"
+                 " and no summary.\n",
+                 pScan->pList->strBad.c_str(),
+                 static_cast<unsigned long long>(m.counts.ullCandidates));
+  }
   if (pScan->pOutputs && iRecordRunEnd(pScan, &m, end)) iStatus = 1;
   return iStatus;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "analytic.h"
+#include "driver/catalogue.h"
 #include "expr.h"
 #include "expr/eval_api.h"
 #include "primality.h"
@@ -256,15 +257,24 @@ PYBIND11_MODULE(_quorvel, m) {
         "riemann_r(x)\n--\n\nriemann_r(x: float) -> float\n\n"
         "Riemann's prime-counting function R(x).");
   vAddSurveyInterrupted(m);
-  m.def("survey", &objSurvey, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
-        py::arg("list") = false, py::kw_only(), py::arg("progress") = py::none(),
-        "survey(lb, ub, threads=1, list=False, *, progress=None)\n--\n\n"
-        "survey(lb: int, ub: int, threads: int = 1, list: bool = False, *,\n"
+  m.def("survey", &objSurvey, py::arg("lb") = py::none(), py::arg("ub") = py::none(),
+        py::arg("threads") = 1, py::arg("list") = false, py::kw_only(),
+        py::arg("tests") = py::none(), py::arg("candidates") = py::none(),
+        py::arg("progress") = py::none(),
+        "survey(lb=None, ub=None, threads=1, list=False, *, tests=None, candidates=None, progress=None)\n--\n\n"
+        "survey(lb: int | None = None, ub: int | None = None, threads: int = 1, list: bool = False, *,\n"
+        "       tests: list[str] | None = None, candidates: str | os.PathLike[str] | Iterable[int | str] | None = None,\n"
         "       progress: Callable[[float, dict[str, Any], float], object] | None = None)"
         " -> dict[str, Any]\n\n"
-        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows).\n"
+        "Surveys [lb, ub] as the program does: its JSON summary as a dict (with the list's rows);\n"
+        "tests, a list of the catalogue's keys, chooses the battery as --tests does; candidates\n"
+        "(a path or an iterable of numbers), without bounds, surveys those as --candidates does.\n"
         "progress(share, counts, seconds) is called as the survey goes on; Ctrl-C raises\n"
         "SurveyInterrupted, whose .summary is the summary of the part surveyed.");
+  m.def("tests", [] { return py::module_::import("json").attr("loads")(strCatalogueJson()); },
+        "tests()\n--\n\ntests() -> list[dict[str, Any]]\n\n"
+        "The catalogue of the survey's tests, as quorvel --catalogue prints it: a list of dicts\n"
+        "with key, label, definition, report_a and report_b.");
   m.def("psp2", &objPsp2, py::arg("lb"), py::arg("ub"), py::arg("threads") = 1,
         "psp2(lb, ub, threads=1)\n--\n\npsp2(lb: int, ub: int, threads: int = 1) -> list[int]\n\n"
         "Every base-2 Fermat pseudoprime in [lb, ub] (ub < 2**68), increasing, from the\n"

@@ -29,7 +29,9 @@
 #include <string>
 #include <thread>
 
+#include "driver/candidates.h"
 #include "driver/driver.h"
+#include "driver/provenance.h"
 #include "python/int_convert.h"
 #include "python/quorvel_error.h"
 #include "util.h"
@@ -44,8 +46,6 @@ constexpr std::chrono::milliseconds kSignalPoll(20);
 constexpr int kMaxThreads = 1024;  // as QUORVEL_THREADS and --threads allow
 // The least time between two calls of the progress callback.
 constexpr double kProgressEvery = 0.1;
-// The tallies' keys in the summary, in the order of TestId.
-const char* const kTallyKeys[kTests] = {"fermat2", "mr2", "ls", "sls", "xsl3", "bpsw", "sbpsw"};
 
 // A FILE that writes into memory; the text is valid after close.
 struct MemoryStream {
@@ -73,8 +73,9 @@ std::string strDecimal(const mpz_t mpz) {
   return str;
 }
 
-// The list's rows after its comment lines and header: n and seven 0/1.
-py::list objListRows(const std::string& strList) {
+// The list's rows after its comment lines and header: n and a 0/1 for each
+// of the nTests tests.
+py::list objListRows(const std::string& strList, int nTests) {
   py::list objRows;
   size_t nAt = 0;
   bool bHeader = true;
@@ -91,9 +92,9 @@ py::list objListRows(const std::string& strList) {
     auto objN = py::reinterpret_steal<py::object>(
         PyLong_FromString(strLine.substr(0, nTab).c_str(), nullptr, 10));
     if (!objN) throw py::error_already_set();
-    py::tuple objRow(1 + kTests);
+    py::tuple objRow(1 + nTests);
     objRow[0] = objN;
-    for (int iTest = 0; iTest < kTests; ++iTest)
+    for (int iTest = 0; iTest < nTests; ++iTest)
       objRow[1 + iTest] = py::bool_(strLine[nTab + 1 + 2 * iTest] == '1');
     objRows.append(objRow);
   }
@@ -117,10 +118,11 @@ void vOnMerged(void* pContext, const Counts& counts) {
   pProgress->bNew = true;
 }
 
-py::dict objCounts(const Counts& counts) {
+py::dict objCounts(const Counts& counts, const Battery* pBattery) {
+  const Battery& battery = batteryOf(pBattery);
   py::dict objTallies;
-  for (int iTest = 0; iTest < kTests; ++iTest)
-    objTallies[kTallyKeys[iTest]] = counts.tallies.aullCount[iTest];
+  for (int iTest = 0; iTest < battery.nTests; ++iTest)
+    objTallies[battery.aTests[iTest].strKey.c_str()] = counts.tallies.aullCount[iTest];
   py::dict objCounts;
   objCounts["candidates"] = counts.ullCandidates;
   objCounts["pix"] = counts.ullPix;
@@ -143,17 +145,73 @@ void vAddSurveyInterrupted(py::module_& m) {
   m.attr("SurveyInterrupted") = py::handle(g_pSurveyInterrupted);
 }
 
+namespace {
+
+// The list of survey(candidates=...): a path names a file, read as the
+// program reads --candidates; any other iterable gives its items, ints or
+// decimal texts, one a line, in memory.
+struct ListSource {
+  CandidateList list;
+  std::string strText;
+  std::string strIdentity;
+  ListSource(py::handle objCandidates) {
+    py::object objOs = py::module_::import("os");
+    if (py::isinstance<py::str>(objCandidates) ||
+        py::isinstance(objCandidates, objOs.attr("PathLike"))) {
+      const std::string strPath = py::str(objOs.attr("fspath")(objCandidates));
+      vOpenList(&list, strPath);
+      strIdentity = "--candidates=" + strPath;
+      return;
+    }
+    for (py::handle objItem : objCandidates) {
+      strText += py::str(objItem).cast<std::string>();
+      strText += '\n';
+    }
+    list.strName = "<iterable>";
+    list.fp = fmemopen(strText.empty() ? nullptr : &strText[0], strText.size(), "r");
+    if (!list.fp) list.fp = std::fopen("/dev/null", "r");
+    if (!list.fp) throw std::bad_alloc();
+    strIdentity = "--candidates=-";
+  }
+  ~ListSource() {
+    if (list.fp && list.fp != stdin) std::fclose(list.fp);
+  }
+  ListSource(const ListSource&) = delete;
+  ListSource& operator=(const ListSource&) = delete;
+};
+
+}  // namespace
+
 py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
-                   py::handle objProgress) {
+                   py::handle objTests, py::handle objCandidates, py::handle objProgress) {
   if (iThreads < 0 || iThreads > kMaxThreads)
     throw py::value_error("survey() needs 0 <= threads <= 1024");
+  // The battery, as --tests reads it: a list of the catalogue's keys.
+  Battery battery;
+  if (!objTests.is_none()) {
+    if (py::isinstance<py::str>(objTests))
+      throw py::type_error("survey() takes tests as a list of keys, such as ['fermat2', 'es']");
+    std::string strList, strMessage;
+    for (py::handle objKey : objTests)
+      strList += (strList.empty() ? "" : ",") + objKey.cast<std::string>();
+    if (iParseBattery(strList, &battery, strMessage) != 0)
+      throw py::value_error("survey(): " + strMessage);
+  }
+  const bool bCandidates = !objCandidates.is_none();
+  if (bCandidates != (objLb.is_none() && objUb.is_none()))
+    throw py::value_error(bCandidates ? "survey() takes no bounds with candidates"
+                                      : "survey() needs lb and ub, or candidates");
+  std::unique_ptr<ListSource> pSource;
+  if (bCandidates) pSource.reset(new ListSource(objCandidates));
   mpz_t mpzLB, mpzUB;
   mpz_init(mpzLB);
   mpz_init(mpzUB);
   Interval interval;
   try {
-    vMpzFromInt(mpzLB, objLb);
-    vMpzFromInt(mpzUB, objUb);
+    if (!bCandidates) {
+      vMpzFromInt(mpzLB, objLb);
+      vMpzFromInt(mpzUB, objUb);
+    }
     if (mpz_cmp(mpzLB, mpzUB) > 0) throw py::value_error("survey() needs lb <= ub");
   } catch (...) {
     mpz_clear(mpzLB);
@@ -175,12 +233,22 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
   Outputs outputs;
   outputs.strJson = "-";
   outputs.vecStrIdentity = {strLB, strDecimal(interval.mpzUB)};
+  if (pSource) {
+    interval.ulUF = kListUpdateFrequency;
+    outputs.vecStrIdentity = {pSource->strIdentity};
+  }
+  const Battery* pBattery = battery.nTests ? &battery : nullptr;
+  if (pBattery)
+    outputs.vecStrIdentity.insert(outputs.vecStrIdentity.begin(),
+                                  "--tests=" + strBatteryKeys(battery));
+  outputs.strStarted = strUtcNow();
   MemoryStream out, err;
   std::unique_ptr<MemoryStream> pList;
   if (bList) {
     pList.reset(new MemoryStream);
     outputs.fpList = pList->fp;
-    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity);
+    vWriteListHead(pList->fp, &interval, outputs.vecStrIdentity, pBattery,
+                   pSource ? &pSource->list : nullptr);
   }
   volatile std::sig_atomic_t iSignal = 0;
   Scan scan = scanFresh(&interval, strLB.c_str(), iThreads == 0 ? iAvailableCores() : iThreads,
@@ -188,15 +256,18 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
   scan.piSignal = &iSignal;
   scan.bQuiet = true;
   scan.pOutputs = &outputs;
+  if (pSource) scan.pList = &pSource->list;
+  scan.pBattery = pBattery;
   const bool bProgress = !objProgress.is_none();
   Progress progress;
   if (bProgress) {
     scan.pfnMerged = vOnMerged;
     scan.pMergedContext = &progress;
   }
-  // The odd candidates in [first, UB], for the share done.
+  // The odd candidates in [first, UB], for the share done; a list's length
+  // is not known before it is read, so its share is nan.
   double lfCandidates = 0;
-  if (mpz_cmp(interval.mpzFirst, interval.mpzUB) <= 0) {
+  if (!pSource && mpz_cmp(interval.mpzFirst, interval.mpzUB) <= 0) {
     mpz_t mpzCount;
     mpz_init(mpzCount);
     mpz_sub(mpzCount, interval.mpzUB, interval.mpzFirst);
@@ -204,11 +275,15 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
     lfCandidates = mpz_get_d(mpzCount) + 1;
     mpz_clear(mpzCount);
   }
-  auto lfShare = [lfCandidates](double lfDone) { return lfCandidates > 0 ? lfDone / lfCandidates : 1.0; };
+  const bool bListSource = pSource != nullptr;
+  auto lfShare = [lfCandidates, bListSource](double lfDone) {
+    if (bListSource) return std::nan("");
+    return lfCandidates > 0 ? lfDone / lfCandidates : 1.0;
+  };
   // Calls progress(share, counts, seconds); false when it raised.
-  auto bCallProgress = [&](const Counts& counts) {
-    const py::tuple objArgs = py::make_tuple(lfShare(static_cast<double>(counts.ullCandidates)),
-                                             objCounts(counts), lfSeconds2() - scan.lfT0);
+  auto bCallProgress = [&](const Counts& counts, double lfShareDone) {
+    const py::tuple objArgs = py::make_tuple(lfShareDone, objCounts(counts, pBattery),
+                                             lfSeconds2() - scan.lfT0);
     PyObject* pResult = PyObject_Call(objProgress.ptr(), objArgs.ptr(), nullptr);
     Py_XDECREF(pResult);
     return pResult != nullptr;
@@ -250,7 +325,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
             counts = progress.counts;
           }
           if (bNew) {
-            bStop = !bCallProgress(counts);
+            bStop = !bCallProgress(counts, lfShare(static_cast<double>(counts.ullCandidates)));
             lfLastProgress = lfSeconds2();
           }
         }
@@ -273,7 +348,7 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
     if (!error.matches(PyExc_KeyboardInterrupt) || pFailure) throw error;
     const std::string strJson = out.strClose();
     py::dict objPartial = py::module_::import("json").attr("loads")(strJson);
-    if (bList) objPartial["list"] = objListRows(pList->strClose());
+    if (bList) objPartial["list"] = objListRows(pList->strClose(), batteryOf(pBattery).nTests);
     py::object objInterrupted = py::reinterpret_borrow<py::object>(g_pSurveyInterrupted)(
         "survey() interrupted after " + std::to_string(objPartial["candidates"].cast<uint64_t>()) +
         " candidates; the summary so far is in .summary");
@@ -289,15 +364,18 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
                        (strWhy.empty() ? "" : ": " + strWhy));
   }
   py::dict objSummary = py::module_::import("json").attr("loads")(strJson);
-  if (bList) objSummary["list"] = objListRows(pList->strClose());
+  const int nTests = batteryOf(pBattery).nTests;
+  if (bList) objSummary["list"] = objListRows(pList->strClose(), nTests);
   if (bProgress) {
     // The last call: the final counts (share 1 for a completed survey).
     Counts counts;
     counts.ullCandidates = objSummary["candidates"].cast<uint64_t>();
     counts.ullPix = objSummary["pix"].cast<uint64_t>();
-    for (int iTest = 0; iTest < kTests; ++iTest)
-      counts.tallies.aullCount[iTest] = objSummary["tallies"][kTallyKeys[iTest]].cast<uint64_t>();
-    if (!bCallProgress(counts)) throw py::error_already_set();
+    const Battery& battery = batteryOf(pBattery);
+    for (int iTest = 0; iTest < nTests; ++iTest)
+      counts.tallies.aullCount[iTest] =
+          objSummary["tallies"][battery.aTests[iTest].strKey.c_str()].cast<uint64_t>();
+    if (!bCallProgress(counts, 1.0)) throw py::error_already_set();
   }
   return objSummary;
 }

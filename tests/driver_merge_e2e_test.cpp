@@ -3,6 +3,7 @@
 // killed outright or ended by SIGTERM resumes when the plan runs again, and
 // expression bounds are evaluated by the program itself.
 #include "driver_merge_shell.h"
+#include "driver_outputs.h"
 #include "driver_spawn.h"
 
 #include <nlohmann/json.hpp>
@@ -40,7 +41,9 @@ class DriverMergeEndToEnd : public qvtest::ScriptTest {
     Shell m = merge({"--list=all.list", "--json=all.json"});
     EXPECT_EQ(m.iExit, 0) << m.err;
     EXPECT_EQ(maskTime(m.out), maskTime(one.out));
-    EXPECT_EQ(szWithoutStart(szRead(dir + "/all.list")), szWithoutStart(szRead(dir + "/one.list")));
+    // The lists' heads hold the time each run started.
+    EXPECT_EQ(qvtest::maskStarted(szRead(dir + "/all.list")),
+              qvtest::maskStarted(szRead(dir + "/one.list")));
     EXPECT_EQ(jsonWithoutTime(szRead(dir + "/all.json")),
               jsonWithoutTime(szRead(dir + "/one.json")));
   }
@@ -49,10 +52,7 @@ class DriverMergeEndToEnd : public qvtest::ScriptTest {
   // run started and ended).
   static nlohmann::json jsonWithoutTime(const std::string& text) {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_object()) {
-      j.erase("seconds");
-      if (j.contains("provenance")) j["provenance"].erase("started"), j["provenance"].erase("ended");
-    }
+    if (j.is_object()) qvtest::eraseVolatile(j);
     return j;
   }
 

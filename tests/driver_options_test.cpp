@@ -4,6 +4,9 @@
 // terminal.
 #include "driver_spawn.h"
 
+#include <algorithm>
+#include <regex>
+
 #include <fcntl.h>
 #include <gmp.h>
 #include <termios.h>
@@ -41,8 +44,14 @@ TEST(DriverOptions, HelpAndVersionOnStandardOutput) {
     auto r = runQuorvel({szOption});
     EXPECT_EQ(r.iExit, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, std::string("quorvel 2009.06.08\nGMP ") + gmp_version +
-                         "\nLicense: MIT (the file LICENSE)\n");
+    // The commit line: 40 hexadecimal digits (with changes, when the tree
+    // had some), or "unknown" for a build without git; then the license.
+    const std::string strHead = std::string("quorvel 2009.06.08\nGMP ") + gmp_version + "\ncommit ";
+    EXPECT_EQ(r.out.substr(0, strHead.size()), strHead);
+    EXPECT_TRUE(std::regex_match(r.out.substr(std::min(strHead.size(), r.out.size())),
+                                 std::regex("([0-9a-f]{40}( \\(with changes\\))?|unknown)\n"
+                                            "License: MIT \\(the file LICENSE\\)\n")))
+        << r.out;
   }
 }
 

@@ -41,6 +41,29 @@ inline void writeFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// A list's text with its start time masked: runs of the same arguments
+// write the same list but for the "# started:" line of its head.
+inline std::string maskStarted(const std::string& text) {
+  std::string s = text;
+  const size_t at = s.find("\n# started: ");
+  if (at != std::string::npos) {
+    const size_t end = s.find('\n', at + 1);
+    s.replace(at, end - at, "\n# started: #");
+  }
+  return s;
+}
+
+// A JSON summary without what differs between runs of the same arguments:
+// the time taken, and the provenance's start and end.
+template <class JsonT>
+void eraseVolatile(JsonT& j) {
+  j.erase("seconds");
+  if (j.contains("provenance")) {
+    j["provenance"].erase("started");
+    j["provenance"].erase("ended");
+  }
+}
+
 // The seven tallies of a text summary, in the list's column order.
 inline std::array<unsigned long long, 7> summaryTallies(const std::string& out) {
   static const char* const kLabels[7] = {

@@ -81,7 +81,7 @@ TEST(DriverOutputsSlow, KilledAtRandomMomentsAndResumed) {
     std::uniform_real_distribution<double> share(0.08, 0.30);
     const std::string strList = readFile(dir / "list.tsv");
     nlohmann::json jWhole = nlohmann::json::parse(readFile(dir / "summary.json"));
-    jWhole.erase("seconds");
+    qvtest::eraseVolatile(jWhole);
     std::remove((dir / "state.json").c_str());
     std::remove((dir / "list.tsv").c_str());
     std::remove((dir / "summary.json").c_str());
@@ -106,9 +106,9 @@ TEST(DriverOutputsSlow, KilledAtRandomMomentsAndResumed) {
     EXPECT_GE(nKilled, 3) << "the run ended before it could be killed";
     EXPECT_EQ(rLast.iExit, 0);
     EXPECT_EQ(maskTime(rLast.out), maskTime(rWhole.out));
-    EXPECT_EQ(readFile(dir / "list.tsv"), strList);
+    EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), qvtest::maskStarted(strList));
     nlohmann::json jResumed = nlohmann::json::parse(readFile(dir / "summary.json"));
-    jResumed.erase("seconds");
+    qvtest::eraseVolatile(jResumed);
     EXPECT_EQ(jResumed, jWhole);
     std::remove((dir / "state.json").c_str());
   }

@@ -15,6 +15,8 @@
 #include <gmp.h>
 #include <nlohmann/json.hpp>
 
+#include <regex>
+
 namespace {
 
 using namespace quorvel;
@@ -30,6 +32,17 @@ std::string listHead(const std::vector<std::string>& args, const char* szLB, con
   return s + "\n# lb: " + szLB + "\n# ub: " + szUB + "\n";
 }
 
+// A list head's provenance lines: the commit, the compiler, the processor
+// and the start time, taken out of the head after their form is checked.
+std::string withoutProvenance(const std::string& head) {
+  static const std::regex kProvenance(
+      "# commit: ([0-9a-f]{40}( \\(with changes\\))?|unknown)\n# compiler: [^\n]+\n"
+      "# cpu: [^\n]+\n# started: [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\n");
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(head, m, kProvenance)) << head;
+  return m.empty() ? head : m.prefix().str() + m.suffix().str();
+}
+
 TEST(DriverOutputs, ListOfASurveyTo1000000) {
   // The 491 rows below 10^6; their column counts are the published tallies
   // (245 Fermat, OEIS A001567; 46 strong, A001262) and the Lucas ones.
@@ -42,10 +55,10 @@ TEST(DriverOutputs, ListOfASurveyTo1000000) {
     auto r = runQuorvel({szThreads, "--list=" + strList, "1000000"});
     ASSERT_EQ(r.iExit, 0) << szThreads;
     const std::string strText = readFile(strList);
-    if (strFirst.empty()) strFirst = strText;
-    EXPECT_EQ(strText, strFirst) << szThreads;  // the same bytes for any thread count
+    if (strFirst.empty()) strFirst = qvtest::maskStarted(strText);
+    EXPECT_EQ(qvtest::maskStarted(strText), strFirst) << szThreads;  // the same bytes for any thread count
     qvtest::ListRows l = qvtest::splitList(strText);
-    EXPECT_EQ(l.head, listHead({"--list=" + strList, "1000000"}, "0", "1000000"));
+    EXPECT_EQ(withoutProvenance(l.head), listHead({"--list=" + strList, "1000000"}, "0", "1000000"));
     EXPECT_EQ(l.rows, strExpected) << szThreads;
     EXPECT_EQ(l.columns, qvtest::summaryTallies(r.out)) << szThreads;
   }
@@ -135,6 +148,13 @@ TEST(DriverOutputs, ReportBIsTheListsLastRowAndTheJsonsCounterexample) {
     EXPECT_EQ(j["decades"].size(), 1u);
     EXPECT_EQ(j["decades"][0]["x"], "10000");
     EXPECT_EQ(j["decades"][0]["pix"], 1229 - 168);
+    // 1024 to 8192 are the powers of two the scan passed before 14999:
+    // pi(1024) = 172, pi(8192) = 1028.
+    ASSERT_EQ(j["binades"].size(), 4u);
+    EXPECT_EQ(j["binades"][0]["x"], "1024");
+    EXPECT_EQ(j["binades"][0]["pix"], 172 - 168);
+    EXPECT_EQ(j["binades"][3]["x"], "8192");
+    EXPECT_EQ(j["binades"][3]["pix"], 1028 - 168);
     // (14999 - 1001) / 2 + 1 candidates, the reported one included.
     EXPECT_EQ(j["candidates"], 7000);
     EXPECT_EQ(j["threads"], iWorkers);
@@ -155,7 +175,8 @@ TEST(DriverOutputs, JsonSummaryKeysAndStandardOutput) {
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"version", "gmp_version", "arguments", "lb", "ub",
                                             "candidates", "pix", "tallies", "status",
-                                            "counterexample", "seconds", "threads", "decades"}));
+                                            "counterexample", "seconds", "threads", "decades",
+                                            "binades", "tests", "provenance"}));
   EXPECT_EQ(j["arguments"], nlohmann::ordered_json::parse(R"(["--json=-", "2e10", "5000"])"));
   EXPECT_EQ(j["lb"], "20000000000");
   EXPECT_EQ(j["ub"], "20000005000");  // both bounds, in dN mode too
@@ -163,6 +184,10 @@ TEST(DriverOutputs, JsonSummaryKeysAndStandardOutput) {
   EXPECT_EQ(j["status"], "complete");
   EXPECT_TRUE(j["counterexample"].is_null());
   EXPECT_EQ(j["decades"], nlohmann::ordered_json::array());
+  EXPECT_EQ(j["binades"], nlohmann::ordered_json::array());  // no 2^k in (2e10, 2e10 + 5000]
+  ASSERT_EQ(j["tests"].size(), 7u);
+  EXPECT_EQ(j["tests"][4]["key"], "xsl3");
+  EXPECT_EQ(j["tests"][4]["label"], "Extra Strong Lucas (base 3)");
   // The same counts as the text summary.
   auto rText = runQuorvel({"2e10", "5000"});
   EXPECT_NE(rText.out.find("Pix=" + j["pix"].dump() + " "), std::string::npos);
@@ -225,7 +250,7 @@ TEST(DriverOutputs, FinishedCheckpointGivesTheFinishedSummaryAgain) {
   auto rAgain = runCheckpointed(dir, {"0", "30000"});
   EXPECT_EQ(rAgain.iExit, 0);
   EXPECT_EQ(maskTime(rAgain.out), maskTime(r.out));
-  EXPECT_EQ(readFile(dir / "list.tsv"), strList);
+  EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), qvtest::maskStarted(strList));
   EXPECT_EQ(rAgain.err, "\n" + qvtest::clearLine());  // nothing was scanned
 }
 
@@ -255,10 +280,10 @@ TEST(DriverOutputs, RunEndedBySigintResumesToTheSameEnd) {
   auto rResumed = runCheckpointed(dir, kArgs);
   EXPECT_EQ(rResumed.iExit, 0);
   EXPECT_EQ(maskTime(rResumed.out), maskTime(rWhole.out));
-  EXPECT_EQ(readFile(dir / "list.tsv"), strList);
+  EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), qvtest::maskStarted(strList));
   nlohmann::json jResumed = nlohmann::json::parse(readFile(dir / "summary.json"));
-  jResumed.erase("seconds");
-  jWhole.erase("seconds");
+  qvtest::eraseVolatile(jResumed);
+  qvtest::eraseVolatile(jWhole);
   EXPECT_EQ(jResumed, jWhole);
 }
 

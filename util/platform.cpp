@@ -55,8 +55,32 @@ uint64_t ullSystemAvailableMemory() {
   return static_cast<uint64_t>(lPages) * static_cast<uint64_t>(lPageSize);
 }
 
+// The first "model name" of /proc/cpuinfo (x86 and most others name it so).
+int iSystemCpuModel(char* szModel, std::size_t nSize) {
+  FILE* fp = std::fopen("/proc/cpuinfo", "r");
+  if (!fp || nSize == 0) {
+    if (fp) std::fclose(fp);
+    return 0;
+  }
+  char szLine[512];
+  int iFound = 0;
+  while (!iFound && std::fgets(szLine, sizeof szLine, fp)) {
+    if (std::strncmp(szLine, "model name", 10) != 0) continue;
+    const char* pch = std::strchr(szLine, ':');
+    if (!pch) continue;
+    for (++pch; *pch == ' ' || *pch == '\t';) ++pch;
+    std::size_t n = std::strcspn(pch, "\n");
+    if (n >= nSize) n = nSize - 1;
+    std::memcpy(szModel, pch, n);
+    szModel[n] = '\0';
+    iFound = n > 0;
+  }
+  std::fclose(fp);
+  return iFound;
+}
+
 const Platform kSystem = {iSystemFrequency, vSystemCounter, ulSystemTicks,
-                            ullSystemAvailableMemory};
+                            ullSystemAvailableMemory, iSystemCpuModel};
 Platform s_current = kSystem;
 
 }  // namespace

@@ -1,5 +1,6 @@
 // util/platform_api.h - the one place that knows the operating system, for
-// util/ itself (the clock) and sieve/ (the memory query, large pages).
+// util/ itself (the clock), sieve/ (the memory query, large pages) and
+// driver/ (the processor model a survey's provenance names).
 //
 // The library was designed around a desktop system's high-resolution
 // performance counter, its millisecond tick count and its query of available
@@ -26,6 +27,9 @@ struct Platform {
   uint32_t (*ulTickCount)();
   // Physical memory available to a new allocation, in bytes.
   uint64_t (*ullAvailableMemory)();
+  // The processor's model name into szModel (nSize bytes, NUL-terminated);
+  // returns 0 when the system does not say.
+  int (*iCpuModel)(char* szModel, std::size_t nSize);
 };
 
 // The table in force: the system's, or what a test installed.

@@ -50,6 +50,7 @@ try:
         riemann_r,
         strong_lucas_selfridge,
         survey,
+        tests,
         zeta,
     )
 except ModuleNotFoundError as e:
@@ -63,7 +64,7 @@ QuorvelError.__module__ = "quorvel"
 __all__ = [
     "QuorvelError", "SurveyInterrupted", "__version__", "bpsw", "eval_expr", "extra_strong_lucas", "fermat",
     "is_prime64", "li", "logint", "lucas_selfridge", "miller_rabin", "plot",
-    "primes", "psp2", "riemann_r", "strong_lucas_selfridge", "survey", "zeta",
+    "primes", "psp2", "riemann_r", "strong_lucas_selfridge", "survey", "tests", "zeta",
 ]
 
 

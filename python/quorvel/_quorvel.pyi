@@ -1,6 +1,7 @@
 # Types of the extension quorvel._quorvel (python/module.cpp); the
 # functions' text signatures and docstrings say the same.
-from typing import Any, Callable, SupportsFloat, SupportsIndex
+import os
+from typing import Any, Callable, Iterable, Sequence, SupportsFloat, SupportsIndex
 
 import numpy
 
@@ -33,12 +34,15 @@ def logint(x: SupportsFloat | SupportsIndex) -> tuple[float, float, float, float
 def zeta(x: SupportsFloat | SupportsIndex) -> float: ...
 def riemann_r(x: SupportsFloat | SupportsIndex) -> float: ...
 def survey(
-    lb: SupportsIndex,
-    ub: SupportsIndex,
+    lb: SupportsIndex | None = None,
+    ub: SupportsIndex | None = None,
     threads: int = 1,
     list: bool = False,
     *,
+    tests: Sequence[str] | None = None,
+    candidates: str | os.PathLike[str] | Iterable[SupportsIndex | str] | None = None,
     progress: Callable[[float, dict[str, Any], float], object] | None = None,
 ) -> dict[str, Any]: ...
+def tests() -> list[dict[str, Any]]: ...
 def psp2(lb: SupportsIndex, ub: SupportsIndex, threads: int = 1) -> list[int]: ...
 def eval_expr(text: str, strict: bool = True) -> int: ...

@@ -1,6 +1,7 @@
 """Log-log plot of a survey's decade tallies: the count of each test's
 pseudoprimes and pi(x) against x = 10^k, from the "decades" of a JSON
-summary (the program's --json output, or quorvel.survey()).
+summary (the program's --json output, or quorvel.survey()), one series for
+each test of the summary's "tests" (the battery it was run with).
 
     python3 -m quorvel.plot SURVEY.json [-o FILE.png]
 
@@ -15,16 +16,6 @@ import json
 import sys
 import types
 
-# The tallies' keys, in the order of the program's summary, with their names.
-TESTS = (
-    ("fermat2", "Fermat (base 2)"),
-    ("mr2", "Miller-Rabin (base 2)"),
-    ("ls", "Lucas-Selfridge"),
-    ("sls", "Strong Lucas-Selfridge"),
-    ("xsl3", "Extra Strong Lucas (base 3)"),
-    ("bpsw", "Standard Baillie-PSW"),
-    ("sbpsw", "Strong Baillie-PSW"),
-)
 WIDTH, HEIGHT, DPI = 8.0, 5.0, 100   # inches and dots per inch: 800 x 500 pixels
 
 
@@ -33,6 +24,27 @@ def _summary(summary):
         return summary
     with open(summary, encoding="utf-8") as f:
         return json.load(f)
+
+
+def _tests(summary):
+    """The (key, label) of each test of the survey's battery, in its order:
+    the summary's "tests", or for a summary written without them the keys of
+    its tallies named by the catalogue (quorvel.tests())."""
+    if summary.get("tests"):
+        return [(t["key"], t["label"]) for t in summary["tests"]]
+    from . import _quorvel
+    catalogue = _quorvel.tests()
+    named = []
+    for key in summary.get("tallies", {}):
+        label = key
+        for entry in catalogue:
+            prefix = entry["key"][:-1] if "base" in entry else entry["key"]
+            if key == entry["key"]:
+                label = entry["label"]
+            elif "base" in entry and key.startswith(prefix) and key[len(prefix):].isdigit():
+                label = entry["label"].replace("(base B)", "(base %d)" % int(key[len(prefix):]))
+        named.append((key, label))
+    return named
 
 
 def plot(summary, path, width=WIDTH, height=HEIGHT, dpi=DPI):
@@ -52,7 +64,7 @@ def plot(summary, path, width=WIDTH, height=HEIGHT, dpi=DPI):
     ax.set_yscale("log")
     primes = [(x, d["pix"]) for x, d in zip(xs, decades) if d["pix"] > 0]   # none below 10^0
     ax.plot(*zip(*primes), "k-o", label="primes, \u03c0(x)")
-    for key, name in TESTS:
+    for key, name in _tests(summary):
         points = [(x, d["tallies"][key]) for x, d in zip(xs, decades) if d["tallies"][key] > 0]
         if points:
             ax.plot(*zip(*points), "-o", markersize=4, label=name)

@@ -60,7 +60,7 @@ def test_typed_signature_in_help():
     text = pydoc.render_doc(quorvel.bpsw, renderer=pydoc.plaintext)
     assert "bpsw(n: int, strong: bool = False) -> bool" in text
     assert str(inspect.signature(quorvel.survey)) == \
-        "(lb, ub, threads=1, list=False, *, progress=None)"
+        "(lb=None, ub=None, threads=1, list=False, *, tests=None, candidates=None, progress=None)"
 
 
 @pytest.mark.skipif(not BIN, reason="QUORVEL_BIN (the program) not set")

@@ -35,7 +35,10 @@ def test_equals_the_programs_json(survey_1e6, tmp_path):
     program = json.loads(out.stdout)
     assert set(survey_1e6) == set(program)
     # Only the time differs, and the arguments, which name the program's options.
-    assert without(survey_1e6, "seconds", "arguments") == without(program, "seconds", "arguments")
+    assert without(survey_1e6, "seconds", "arguments", "provenance") == \
+        without(program, "seconds", "arguments", "provenance")
+    assert without(survey_1e6["provenance"], "started", "ended") == \
+        without(program["provenance"], "started", "ended")
     assert survey_1e6["arguments"] == ["0", "1000000"]
     assert survey_1e6["tallies"] == dict(zip(KEYS, (245, 46, 219, 58, 41, 0, 0)))
     assert survey_1e6["pix"] == 78498 and survey_1e6["status"] == "complete"
@@ -100,7 +103,8 @@ def test_decades_to_1e7_are_the_published_counts_and_plot(data_dir, tmp_path):
 
 def test_threads_do_not_change_the_result(survey_1e6):
     s = quorvel.survey(0, 10**6, threads=3)
-    assert without(s, "seconds", "threads") == without(survey_1e6, "seconds", "threads")
+    assert without(s, "seconds", "threads", "provenance") == \
+        without(survey_1e6, "seconds", "threads", "provenance")
 
 
 @pytest.mark.parametrize("lb, ub, threads", [(5, 4, 1), (0, 10, -1), (0, 10, 1025)])
