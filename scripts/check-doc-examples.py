@@ -167,8 +167,14 @@ def check_cpp(args):
     return 0
 
 
+# What differs from run to run and build to build: the times, and the
+# provenance lines of a list's head (the commit, the compiler, the
+# processor, the start).
+PROVENANCE = re.compile(r"^# (commit|compiler|cpu|started): .*")
+
+
 def mask(lines):
-    return [re.sub(r"T=[0-9.]+ sec", "T=# sec", line) for line in lines]
+    return [PROVENANCE.sub(r"# \1: #", re.sub(r"T=[0-9.]+ sec", "T=# sec", line)) for line in lines]
 
 
 def check_shell(args):

@@ -27,9 +27,10 @@ TEST(DriverFastSlow, KilledAndResumedMixingFastAndTheDefault) {
     ASSERT_EQ(rWhole.iExit, 0);
     const double lfWholeMs = std::chrono::duration<double, std::milli>(
                                  std::chrono::steady_clock::now() - tStart).count();
-    const std::string strList = readFile(dir / "list.tsv");
+    // The runs' own start times and the JSON's times aside.
+    const std::string strList = qvtest::maskStarted(readFile(dir / "list.tsv"));
     nlohmann::json jWhole = nlohmann::json::parse(readFile(dir / "run.json"));
-    jWhole.erase("seconds");
+    qvtest::eraseVolatile(jWhole);
     for (const char* sz : {"state.json", "list.tsv", "run.json"}) std::remove((dir / sz).c_str());
 
     // Each resumed run is killed after a fifth of the whole run's time, the
@@ -56,9 +57,9 @@ TEST(DriverFastSlow, KilledAndResumedMixingFastAndTheDefault) {
     EXPECT_GE(nKilled, 2) << "the run ended before it could be killed";
     EXPECT_EQ(rLast.iExit, 0);
     EXPECT_EQ(maskTime(rLast.out), maskTime(rWhole.out));
-    EXPECT_EQ(readFile(dir / "list.tsv"), strList);
+    EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), strList);
     nlohmann::json jResumed = nlohmann::json::parse(readFile(dir / "run.json"));
-    jResumed.erase("seconds");
+    qvtest::eraseVolatile(jResumed);
     EXPECT_EQ(jResumed, jWhole);
     std::remove((dir / "state.json").c_str());
   }

@@ -35,9 +35,11 @@ Run runWith(const qvtest::ScratchDir& dir, std::vector<std::string> args) {
   args.insert(args.begin(), {"--list=" + (dir / "list.tsv"), "--json=" + (dir / "run.json")});
   Run run;
   run.r = runQuorvel(args);
-  run.strList = readFile(dir / "list.tsv");
+  // The start time in the list's head and the JSON's times are the runs'
+  // own.
+  run.strList = qvtest::maskStarted(readFile(dir / "list.tsv"));
   run.json = nlohmann::json::parse(readFile(dir / "run.json"));
-  run.json.erase("seconds");
+  qvtest::eraseVolatile(run.json);
   return run;
 }
 

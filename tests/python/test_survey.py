@@ -147,7 +147,7 @@ def test_progress_callback_reports_the_counts_as_they_grow(survey_1e6):
     assert calls[-1][1] == {"candidates": s["candidates"], "pix": s["pix"], "tallies": s["tallies"]}
     for share, counts, _ in calls:
         assert share == pytest.approx(counts["candidates"] / 499999)
-    assert without(s, "seconds") == without(survey_1e6, "seconds")
+    assert without(s, "seconds", "provenance") == without(survey_1e6, "seconds", "provenance")
 
 
 def test_an_exception_of_the_callback_ends_the_survey():
