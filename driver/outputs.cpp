@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,18 +243,11 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
 
 int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrIdentity,
                     Resume* pResume, std::string& strMessage) {
-  std::ifstream in(szPath, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return 0;
-    strMessage = std::string("The checkpoint file ") + szPath + " cannot be read: " +
-                 std::strerror(errno) + ".";
-    return -1;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string strText;
+  const int iText = iReadCheckpointText(szPath, &strText, strMessage);
+  if (iText <= 0) return iText;
   const std::string strDamaged = std::string("The checkpoint file ") + szPath +
                                  " is damaged or not a checkpoint of quorvel; it is left as it is.";
-  const std::string strText = ss.str();
   Json j = bShallowJson(strText) ? Json::parse(strText, nullptr, false) : Json(Json::value_t::discarded);
   if (j.is_discarded() || !j.is_object() || !j.contains("check") || !j["check"].is_string() ||
       !j.contains("format") || j["format"] != kCheckpointFormat) {
@@ -277,7 +268,9 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
                  " belongs to other arguments (" + strTheirs + "); it is left as it is.";
     return -1;
   }
-  // The check held: the fields are as this program wrote them.
+  // The check held: the text is as it was signed, so no damaged disk or
+  // cut write changed it.  An edited file signed again passes as well:
+  // iCheckResume judges whether a run could have reached its state.
   try {
     pResume->strNext = j.at("next").get<std::string>();
     pResume->bFinished = j.at("finished").get<bool>();
@@ -323,20 +316,33 @@ int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& s
     bGood = mpz_cmp_ui(mpzX, c.ullCandidates) == 0 && c.ullPix <= c.ullCandidates + pInterval->ulPix;
   }
   for (uint64_t ull : c.tallies.aullCount) bGood = bGood && ull <= c.ullCandidates;
-  mpz_set(mpzBelow, pInterval->mpzLB);
+  // The standard Baillie-PSW test's first pseudoprime ends the run with a
+  // report, before it is counted: no run records one.
+  bGood = bGood && c.tallies.aullCount[kBPSW] == 0;
+  // The decades are every power of ten in (LB, UB] below the next
+  // candidate, in order, none missing: mpzBelow is the one due, the first
+  // above LB to start with (1 when LB < 1).
+  mpz_set_ui(mpzBelow, 1);
+  if (mpz_sgn(pInterval->mpzLB) > 0) {
+    const size_t nDigits = mpz_sizeinbase(pInterval->mpzLB, 10);  // exact or one too many
+    mpz_ui_pow_ui(mpzBelow, 10, nDigits - 1);
+    if (mpz_cmp(mpzBelow, pInterval->mpzLB) <= 0) mpz_mul_ui(mpzBelow, mpzBelow, 10);
+  }
   uint64_t ullPixBelow = 0;
   for (const Decade& d : c.vecDecades) {
     if (!bGood) break;
     bGood = !d.strX.empty() && d.strX[0] == '1' &&
             d.strX.find_first_not_of('0', 1) == std::string::npos &&
-            mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && mpz_cmp(mpzX, mpzBelow) > 0 &&
+            mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && mpz_cmp(mpzX, mpzBelow) == 0 &&
             mpz_cmp(mpzX, mpzNext) < 0 && mpz_cmp(mpzX, pInterval->mpzUB) <= 0 &&
-            d.ullPix >= ullPixBelow && d.ullPix <= c.ullPix;
+            d.ullPix >= ullPixBelow && d.ullPix <= c.ullPix && d.tallies.aullCount[kBPSW] == 0;
     for (int iTest = 0; iTest < kTests; ++iTest)
       bGood = bGood && d.tallies.aullCount[iTest] <= c.tallies.aullCount[iTest];
     ullPixBelow = d.ullPix;
-    mpz_set(mpzBelow, mpzX);
+    mpz_mul_ui(mpzBelow, mpzBelow, 10);
   }
+  // None is missing after the last either.
+  bGood = bGood && !(mpz_cmp(mpzBelow, pInterval->mpzUB) <= 0 && mpz_cmp(mpzBelow, mpzNext) < 0);
   bGood = bGood && std::isfinite(resume.lfSeconds) && resume.lfSeconds >= 0;
   mpz_clears(mpzNext, mpzEnd, mpzX, mpzBelow, nullptr);
   if (!bGood)
