@@ -39,6 +39,7 @@ import json
 import os
 import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -80,9 +81,12 @@ def final_outputs(folder, stdout):
 
 
 def run_clean(cmd, folder):
+    # Bytes, not text: text mode would turn the summary's carriage return
+    # into a newline.
     p = subprocess.run(cmd, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                       timeout=HANG_SECONDS, text=True)
-    return p.returncode, p.stdout, p.stderr
+                       timeout=HANG_SECONDS)
+    return (p.returncode, p.stdout.decode("utf-8", "replace"),
+            p.stderr.decode("utf-8", "replace"))
 
 
 def can_mount():
@@ -198,18 +202,22 @@ def one_fault(trial, kind, cmd, folder, mounted):
             proc = start(cmd, folder, stdout=other, stderr=w)
         os.close(w)
 
-        def drain():
+        # One thread reads the pipe and closes its reading end: closed by
+        # another thread, the number could be reused by a pipe of another
+        # trial while this one still reads it.
+        def drain_then_close():
+            end = time.monotonic() + delay
             while True:
-                try:
-                    if not os.read(r, 65536):
-                        break
-                except OSError:
+                left = end - time.monotonic()
+                if left <= 0:
                     break
-        t = threading.Thread(target=drain, daemon=True)
+                if select.select([r], [], [], left)[0] and not os.read(r, 65536):
+                    break
+            os.close(r)  # the next write meets EPIPE
+        t = threading.Thread(target=drain_then_close)
         t.start()
-        time.sleep(delay)
-        os.close(r)  # the reading end: the next write meets EPIPE
         status, out, err = wait_all(proc)
+        t.join()
         if status is None:
             return "hung"
         if status == 0:
@@ -262,7 +270,8 @@ def run_trial(trial, program, references, work, mounted):
         want = references[survey_index]
         for name, a, b in zip(("summary", "list", "JSON"), got, want):
             if a != b:
-                trial.problems.append("the %s differs from the uninterrupted run's" % name)
+                shown = "" if name != "summary" else ": %r, not %r" % (a, b)
+                trial.problems.append("the %s differs from the uninterrupted run's%s" % (name, shown))
     except Exception as e:  # a failure of the harness itself counts as lost
         trial.problems.append("harness: %r" % (e,))
     finally:
