@@ -296,7 +296,7 @@ def main():
     program = os.path.abspath(args.quorvel)
     work = tempfile.mkdtemp(prefix="quorvel-fault-", dir=args.work)
     mounted = os.geteuid() == 0 and can_mount()
-    print("disk full: %s" % ("tmpfs of 4 to 16 KiB" if mounted else
+    print("disk full: %s" % ("a tmpfs left 1 to 4 pages of room" if mounted else
                              "file size limit (mount refused)"), flush=True)
 
     # The uninterrupted runs, and how long each takes.
