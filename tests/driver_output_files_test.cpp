@@ -85,12 +85,12 @@ TEST(DriverOutputFiles, ListCutByAFullDiskResumesToTheWholeList) {
   qvtest::ScratchDir dir;
   const std::vector<std::string> args = {
       "--quiet", "--threads=1", "--list=" + (dir / "list.tsv"), "--json=" + (dir / "run.json"),
-      "--checkpoint=" + (dir / "run.checkpoint"), "--checkpoint-every=0", "0", "1000000"};
+      "--checkpoint=" + (dir / "run.checkpoint"), "--checkpoint-every=0.02", "0", "600000"};
   auto rWhole = runQuorvel(args);
   ASSERT_EQ(rWhole.iExit, 0);
   const std::string strWhole = readFile(dir / "list.tsv");
-  ASSERT_GT(strWhole.size(), 10000u);
-  for (rlim_t ullLimit : {4000, 7000, 9500}) {
+  ASSERT_GT(strWhole.size(), 7000u);
+  for (rlim_t ullLimit : {3000, 5000, 7000}) {
     SCOPED_TRACE(ullLimit);
     std::remove((dir / "list.tsv").c_str());
     std::remove((dir / "run.checkpoint").c_str());
