@@ -86,6 +86,12 @@ int iLockCheckpoint(const std::string& strCheckpoint, std::string& strMessage) {
     strMessage = "The checkpoint file " + strCheckpoint + " is not a regular file; it is left as it is.";
     return 1;
   }
+  const std::string strTemp = strCheckpoint + ".tmp";
+  if (lstat(strTemp.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    strMessage = "The checkpoint's temporary file " + strTemp +
+                 " is not a regular file; it is left as it is.";
+    return 1;
+  }
   const std::string strLock = strCheckpoint + ".lock";
   // Never follows a link nor waits on a FIFO; held open (and so locked)
   // until the process ends, whatever ends it.

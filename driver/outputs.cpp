@@ -117,7 +117,8 @@ bool bReadTallies(const Json& j, Tallies* pTallies) {
 // Writes the text to szPath through a temporary file beside it.
 int iReplaceFile(const std::string& strPath, const std::string& strText, std::string& strWhy) {
   const std::string strTemp = strPath + ".tmp";
-  int fd = open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Never through a link or into a FIFO put there in its place.
+  int fd = open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
     strWhy = std::strerror(errno);
     return 1;

@@ -133,6 +133,15 @@ TEST(DriverOutputFiles, CheckpointThatIsNoRegularFileIsRefusedAndLeftAlone) {
     EXPECT_FALSE(bExists(c.strPath + ".tmp")) << c.strPath;
   }
   EXPECT_FALSE(bExists("/dev/full.lock"));  // nothing created beside a device
+  // A link in the temporary file's place: writing through it would have cut
+  // the file it points to.
+  qvtest::writeFile(dir / "victim", "kept\n");
+  ASSERT_EQ(symlink((dir / "victim").c_str(), (dir / "state.tmp").c_str()), 0);
+  auto rTemp = runQuorvel({"--quiet", "--checkpoint=" + (dir / "state"), "1000"});
+  EXPECT_EQ(rTemp.iExit, 1);
+  EXPECT_EQ(rTemp.err, "\n ERROR: The checkpoint's temporary file " + (dir / "state.tmp") +
+                           " is not a regular file; it is left as it is.\n");
+  EXPECT_EQ(readFile(dir / "victim"), "kept\n");
   struct stat st;
   EXPECT_TRUE(lstat((dir / "link").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
   EXPECT_TRUE(lstat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
