@@ -300,6 +300,8 @@ struct Counts {
 // optional.
 struct Outputs {
   FILE* fpList = nullptr;     // the list of pseudoprimes, its head written
+  std::string strList;        // its name, for messages
+  bool bListFailed = false;   // a write or sync of the list failed (reported)
   std::string strJson;        // "" none, "-" standard output (no text summary)
   std::string strCheckpoint;  // "" none
   double lfCheckpointEvery = 60;
@@ -427,12 +429,63 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
 // written: its next candidate an odd integer in decimal from the first
 // candidate to the one after the last (that one when finished), the
 // candidates judged those below it, Pix and each tally within what they can
-// count, the decades powers of ten (the binades powers of two) above LB and
-// below the next candidate in increasing order with counts that never
-// decrease, a finite time.  The
+// count, no pseudoprime counted of a test whose pseudoprime ends the run
+// with report B (the standard Baillie-PSW test by default), the decades
+// (binades) every power of ten (two) in (LB, UB] below the next candidate,
+// in order and none missing, with counts that never decrease, a finite
+// time.  The tests are those of pBattery (null: the default battery).  The
 // check value guards against a damaged disk, not against an edited file.
 // Returns 0, or 1 with strMessage saying what the file holds.
-int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage);
+int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage,
+                 const Battery* pBattery = nullptr);
+
+// ---------------------------------------------------------- output files --
+
+// The largest checkpoint file read: one is a few kilobytes (about 200 bytes
+// a decade); anything larger is no checkpoint of this program.
+constexpr uint64_t kMaxCheckpointBytes = 1 << 20;
+
+// Refuses two outputs that name one file (compared by what the paths open:
+// device and inode of an existing file, resolved directory and name of a
+// new one; character devices such as /dev/null aside): --list, --json
+// (not "-"), --checkpoint and the checkpoint's FILE.tmp and FILE.lock.
+// Returns 0, or 1 with strMessage.
+int iCheckOutputPaths(const Options& options, std::string& strMessage);
+
+// Takes an exclusive lock (fcntl) on FILE.lock beside the checkpoint, held
+// until the process ends; the file holds the holder's process number.
+// Returns 0, or 1 with strMessage naming the process that holds it.
+int iLockCheckpoint(const std::string& strCheckpoint, std::string& strMessage);
+
+// Whether the JSON file can be written, tested before the scan: an existing
+// regular file is opened for writing (not cut), a new one created and
+// removed again; "-", FIFOs and devices are not tested.  Returns 0, or 1
+// with strMessage.
+int iProbeJsonFile(const std::string& strJson, std::string& strMessage);
+
+// Reads the checkpoint file's text without blocking: 0 when there is no such
+// file, 1 with *pstrText, or -1 with strMessage when it is no regular file
+// (a link, FIFO or device is refused, never replaced), cannot be read, or is
+// larger than kMaxCheckpointBytes.
+int iReadCheckpointText(const char* szPath, std::string* pstrText, std::string& strMessage);
+
+// Whether the first ullLength bytes of the list file end with a row's end
+// (a newline), as a checkpoint's list length always does.
+bool bEndsARow(const char* szList, uint64_t ullLength);
+
+// After a chunk's rows: 1 (with a message, once) when a write to the list
+// has failed, else 0.
+int iCheckListRows(Outputs* pOutputs);
+
+// Flushes the list and, when bSync, syncs it to disk, each checked; sets
+// *pullLength to its length.  Returns 0 (also without a list), or 1 after a
+// message (once) when the list has failed: no checkpoint may then record a
+// length.
+int iSyncList(Outputs* pOutputs, bool bSync, uint64_t* pullLength);
+
+// Flushes and closes the list, checked.  Returns 0, or 1 when it failed
+// (now or before).
+int iCloseList(Outputs* pOutputs);
 
 }  // namespace quorvel
 

@@ -26,6 +26,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,9 +56,42 @@ extern "C" void vOnSignal(int iSignal) {
     if (write(STDOUT_FILENO, "\n", 1) < 0) {
       // Nothing is left to tell: the status says it.
     }
-    _exit(g_iSignal);
+    _exit(g_iSignal == SIGPIPE ? 1 : g_iSignal);
   }
   g_iSignal = iSignal;
+}
+
+// A write to a pipe whose reader has gone (`quorvel ... | head`, a closed
+// terminal window) ends the run as a failed write does, after the list,
+// the JSON and the checkpoint are written as for SIGINT: the write itself
+// fails with EPIPE, and the run ends at the flag with status 1.  Installed
+// whether SIGPIPE was ignored at start or not: in both cases the write
+// fails instead of killing the process.
+extern "C" void vOnPipe(int) {
+  if (!g_iSignal) g_iSignal = SIGPIPE;
+}
+
+void vCatchPipe() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = vOnPipe;
+  sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &sa, nullptr);
+}
+
+// The standard stream whose pipe has no reader any more, for the message of
+// a run ended by SIGPIPE (null when neither is: the pipe was a list file,
+// whose failure was reported).
+const char* szBrokenStream() {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    pollfd pfd = {fd, POLLOUT, 0};
+    if (poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLERR))
+      return fd == STDOUT_FILENO ? "standard output" : "standard error";
+  }
+  return nullptr;
 }
 
 // Installs the handler, unless the signal was ignored when the program
@@ -138,6 +172,12 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   quorvel::Resume resume;
   int iResumed = 0;
   std::string strMessage;
+  // Before anything is read or cut: two outputs on one file, or a second run
+  // on this checkpoint, would corrupt the outputs.
+  if (quorvel::iCheckOutputPaths(options, strMessage) != 0) vRefuse(strMessage);
+  if (!options.strCheckpoint.empty() &&
+      quorvel::iLockCheckpoint(options.strCheckpoint, strMessage) != 0)
+    vRefuse(strMessage);
   if (!options.strCheckpoint.empty()) {
     iResumed = quorvel::iReadCheckpoint(options.strCheckpoint.c_str(), options.vecStrIdentity,
                                         &resume, strMessage, pInterval, pScan->pBattery);
@@ -164,7 +204,7 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
   } else if (iResumed) {
     mpz_t mpzNext;
     mpz_init(mpzNext);
-    if (quorvel::iCheckResume(resume, pInterval, strMessage) != 0)
+    if (quorvel::iCheckResume(resume, pInterval, strMessage, pScan->pBattery) != 0)
       vRefuse("The checkpoint file " + options.strCheckpoint + " " + strMessage +
               "; it is left as it is.");
     mpz_set_str(mpzNext, resume.strNext.c_str(), 10);
@@ -176,6 +216,8 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
     pScan->lfT0 -= resume.lfSeconds;
   }
   if (iResumed && !resume.strStarted.empty()) pOutputs->strStarted = resume.strStarted;
+  // Found now, not after a survey of days.
+  if (quorvel::iProbeJsonFile(options.strJson, strMessage) != 0) vRefuse(strMessage);
   if (options.strList.empty()) return;
   const char* szList = options.strList.c_str();
   if (iResumed) {
@@ -183,6 +225,10 @@ void vOpenOutputs(quorvel::Outputs* pOutputs, const quorvel::Options& options,
     if (stat(szList, &st) != 0 || static_cast<uint64_t>(st.st_size) < resume.ullListLength)
       vRefuse("The list file " + options.strList + " is shorter than the checkpoint " +
               options.strCheckpoint + " records; both are left as they are.");
+    if (!quorvel::bEndsARow(szList, resume.ullListLength))
+      vRefuse("The checkpoint file " + options.strCheckpoint + " records a list length (" +
+              std::to_string(resume.ullListLength) + " bytes) that does not end a row of " +
+              options.strList + "; both are left as they are.");
     if (truncate(szList, static_cast<off_t>(resume.ullListLength)) != 0)
       vRefuse("Cannot cut the list file " + options.strList + " back: " + std::strerror(errno) + ".");
     pOutputs->fpList = std::fopen(szList, "a");
@@ -212,6 +258,7 @@ int main(int argc, char** argv) {
   vCatch(SIGBREAK);
 #endif
   vCatch(SIGTERM);
+  vCatchPipe();
 
   // The options live as long as the interval: the report shows the first
   // argument's text from them.
@@ -288,6 +335,7 @@ int main(int argc, char** argv) {
 
   static quorvel::Outputs outputs;
   if (!options.strList.empty() || !options.strJson.empty() || !options.strCheckpoint.empty()) {
+    outputs.strList = options.strList;
     outputs.strJson = options.strJson;
     outputs.strCheckpoint = options.strCheckpoint;
     outputs.lfCheckpointEvery = options.lfCheckpointEvery;
@@ -299,5 +347,13 @@ int main(int argc, char** argv) {
 
   if (!options.bQuiet) std::fputc('\n', stderr);
   g_bScanning = 1;
-  return quorvel::iRunScan(&scan);
+  int iStatus = quorvel::iRunScan(&scan);
+  if (scan.pOutputs && quorvel::iCloseList(&outputs) != 0 && iStatus == 0) iStatus = 1;
+  if (iStatus == SIGPIPE) {
+    // Not a signal of the user's: a write failed.
+    if (const char* szStream = szBrokenStream())
+      std::fprintf(stderr, "\n ERROR: Cannot write to %s: %s.\n", szStream, std::strerror(EPIPE));
+    iStatus = 1;
+  }
+  return iStatus;
 }

@@ -22,8 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,7 +130,8 @@ bool bReadTallies(const Json& j, Tallies* pTallies, const Battery& battery) {
 // Writes the text to szPath through a temporary file beside it.
 int iReplaceFile(const std::string& strPath, const std::string& strText, std::string& strWhy) {
   const std::string strTemp = strPath + ".tmp";
-  int fd = open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Never through a link or into a FIFO put there in its place.
+  int fd = open(strTemp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (fd < 0) {
     strWhy = std::strerror(errno);
     return 1;
@@ -316,18 +315,11 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
                     Resume* pResume, std::string& strMessage, const Interval* pInterval,
                     const Battery* pBattery) {
   const Battery& battery = batteryOf(pBattery);
-  std::ifstream in(szPath, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return 0;
-    strMessage = std::string("The checkpoint file ") + szPath + " cannot be read: " +
-                 std::strerror(errno) + ".";
-    return -1;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  std::string strText;
+  const int iText = iReadCheckpointText(szPath, &strText, strMessage);
+  if (iText <= 0) return iText;
   const std::string strDamaged = std::string("The checkpoint file ") + szPath +
                                  " is damaged or not a checkpoint of quorvel; it is left as it is.";
-  const std::string strText = ss.str();
   Json j = bShallowJson(strText) ? Json::parse(strText, nullptr, false) : Json(Json::value_t::discarded);
   if (j.is_discarded() || !j.is_object() || !j.contains("check") || !j["check"].is_string() ||
       !j.contains("format") || j["format"] != kCheckpointFormat) {
@@ -359,7 +351,9 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
                  "); it is left as it is.";
     return -1;
   }
-  // The check held: the fields are as this program wrote them.
+  // The check held: the text is as it was signed, so no damaged disk or
+  // cut write changed it.  An edited file signed again passes as well:
+  // iCheckResume judges whether a run could have reached its state.
   try {
     pResume->strNext = j.at("next").get<std::string>();
     pResume->bFinished = j.at("finished").get<bool>();
@@ -395,7 +389,8 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
   return 1;
 }
 
-int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage) {
+int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& strMessage,
+                 const Battery* pBattery) {
   mpz_t mpzNext, mpzEnd, mpzX, mpzBelow;
   mpz_inits(mpzNext, mpzEnd, mpzX, mpzBelow, nullptr);
   const Counts& c = resume.counts;
@@ -418,24 +413,46 @@ int iCheckResume(const Resume& resume, const Interval* pInterval, std::string& s
     bGood = mpz_cmp_ui(mpzX, c.ullCandidates) == 0 && c.ullPix <= c.ullCandidates + pInterval->ulPix;
   }
   for (uint64_t ull : c.tallies.aullCount) bGood = bGood && ull <= c.ullCandidates;
+  // A pseudoprime of a test of report B's role (the standard Baillie-PSW
+  // test by default) ends the run with a report before it is counted: no
+  // run records one.
+  const Battery& battery = batteryOf(pBattery);
+  for (int iTest = 0; iTest < battery.nTests; ++iTest)
+    bGood = bGood && !(battery.aTests[iTest].pEntry->bReportB && c.tallies.aullCount[iTest]);
+  // The decades (binades) are every power of ten (two) in (LB, UB] below
+  // the next candidate, in order, none missing: mpzBelow is the one due,
+  // the first above LB to start with (1 when LB < 1).
   for (const std::vector<Decade>* pvec : {&c.vecDecades, &c.vecBinades}) {
     const bool bTen = pvec == &c.vecDecades;
-    mpz_set(mpzBelow, pInterval->mpzLB);
+    mpz_set_ui(mpzBelow, 1);
+    if (mpz_sgn(pInterval->mpzLB) > 0) {
+      if (bTen) {
+        const size_t nDigits = mpz_sizeinbase(pInterval->mpzLB, 10);  // exact or one too many
+        mpz_ui_pow_ui(mpzBelow, 10, nDigits - 1);
+        if (mpz_cmp(mpzBelow, pInterval->mpzLB) <= 0) mpz_mul_ui(mpzBelow, mpzBelow, 10);
+      } else {
+        mpz_mul_2exp(mpzBelow, mpzBelow, mpz_sizeinbase(pInterval->mpzLB, 2));
+      }
+    }
     uint64_t ullPixBelow = 0;
     for (const Decade& d : *pvec) {
       if (!bGood) break;
       bGood = !d.strX.empty() && d.strX[0] >= '1' && d.strX[0] <= '9' &&
               d.strX.find_first_not_of("0123456789") == std::string::npos &&
-              (!bTen || (d.strX[0] == '1' && d.strX.find_first_not_of('0', 1) == std::string::npos)) &&
-              mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && (bTen || mpz_popcount(mpzX) == 1) &&
-              mpz_cmp(mpzX, mpzBelow) > 0 && mpz_cmp(mpzX, mpzNext) < 0 &&
-              mpz_cmp(mpzX, pInterval->mpzUB) <= 0 && d.ullPix >= ullPixBelow &&
-              d.ullPix <= c.ullPix;
-      for (int iTest = 0; iTest < kMaxTests; ++iTest)
-        bGood = bGood && d.tallies.aullCount[iTest] <= c.tallies.aullCount[iTest];
+              mpz_set_str(mpzX, d.strX.c_str(), 10) == 0 && mpz_cmp(mpzX, mpzBelow) == 0 &&
+              mpz_cmp(mpzX, mpzNext) < 0 && mpz_cmp(mpzX, pInterval->mpzUB) <= 0 &&
+              d.ullPix >= ullPixBelow && d.ullPix <= c.ullPix;
+      for (int iTest = 0; iTest < battery.nTests; ++iTest)
+        bGood = bGood && d.tallies.aullCount[iTest] <= c.tallies.aullCount[iTest] &&
+                !(battery.aTests[iTest].pEntry->bReportB && d.tallies.aullCount[iTest]);
       ullPixBelow = d.ullPix;
-      mpz_set(mpzBelow, mpzX);
+      if (bTen)
+        mpz_mul_ui(mpzBelow, mpzBelow, 10);
+      else
+        mpz_mul_2exp(mpzBelow, mpzBelow, 1);
     }
+    // None is missing after the last either.
+    bGood = bGood && !(mpz_cmp(mpzBelow, pInterval->mpzUB) <= 0 && mpz_cmp(mpzBelow, mpzNext) < 0);
   }
   bGood = bGood && std::isfinite(resume.lfSeconds) && resume.lfSeconds >= 0;
   mpz_clears(mpzNext, mpzEnd, mpzX, mpzBelow, nullptr);

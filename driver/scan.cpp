@@ -697,17 +697,16 @@ namespace {
 // be written.
 int iRecordEnd(const Scan* pScan, const Merged* m, Ending iEnding,
                const Counterexample* pCounterexample) {
-  const Outputs* pR = pScan->pOutputs;
+  Outputs* pR = pScan->pOutputs;
   const double lfSeconds = lfSeconds2() - pScan->lfT0;
-  int iFailed = 0;
-  if (!pR->strCheckpoint.empty()) {
+  // Every row is on disk before a checkpoint says so; after a failed write
+  // of the list no checkpoint is written: the last one matches the list's
+  // first rows, and a resume cuts the list back to them.
+  uint64_t ullListLength = 0;
+  int iFailed = iSyncList(pR, !pR->strCheckpoint.empty(), &ullListLength);
+  if (!pR->strCheckpoint.empty() && !iFailed) {
     // A finished run's checkpoint says so; the next start prints the same
     // end again (the report's candidate is judged once more).
-    uint64_t ullListLength = 0;
-    if (pR->fpList) {
-      iFailed |= iCheckWritten(pR->fpList, "the list file");
-      ullListLength = static_cast<uint64_t>(std::ftell(pR->fpList));
-    }
     iFailed |= iWriteCheckpoint(pScan, m->counts, m->mpzNext, iEnding, ullListLength, lfSeconds);
   }
   if (!pR->strJson.empty()) {
@@ -726,17 +725,11 @@ int iRecordEnd(const Scan* pScan, const Merged* m, Ending iEnding,
 
 // Writes a checkpoint of the merged position while the run goes on.
 int iRecordProgress(const Scan* pScan, const Merged* m) {
-  const Outputs* pR = pScan->pOutputs;
+  // Every row below the position is on disk before the checkpoint says so.
   uint64_t ullListLength = 0;
-  int iFailed = 0;
-  if (pR->fpList) {
-    // Every row below the position is on disk before the checkpoint says so.
-    iFailed |= iCheckWritten(pR->fpList, "the list file");
-    fsync(fileno(pR->fpList));
-    ullListLength = static_cast<uint64_t>(std::ftell(pR->fpList));
-  }
-  return iFailed | iWriteCheckpoint(pScan, m->counts, m->mpzNext, kEndRunning, ullListLength,
-                                    lfSeconds2() - pScan->lfT0);
+  if (iSyncList(pScan->pOutputs, true, &ullListLength)) return 1;
+  return iWriteCheckpoint(pScan, m->counts, m->mpzNext, kEndRunning, ullListLength,
+                          lfSeconds2() - pScan->lfT0);
 }
 
 }  // namespace
@@ -786,6 +779,8 @@ void vMergeLoop(const Scan* pScan, Shared* s, Merged* m, Work* pOwnWork, LoopEnd
       if (iMerged) {
         end.iStatus = iMerged > 0 ? 0 : 1;
         end.pReportChunk = std::move(pChunk);
+      } else if (iCheckListRows(pScan->pOutputs)) {
+        end.iStatus = 1;  // a row could not be written: the run stops here
       } else if (bCheckpoints &&
                  lfSeconds2() - lfLastCheckpoint >= pOutputs->lfCheckpointEvery) {
         if (iRecordProgress(pScan, m)) end.iStatus = 1;

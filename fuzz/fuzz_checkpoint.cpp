@@ -8,13 +8,9 @@
 // against a user who edits the file, so what it covers must be checked too.
 //
 // Checked, besides the sanitizers (a huge size field must not become a huge
-// allocation): a refusal comes with a message; a checkpoint accepted by
-// iReadCheckpoint and iCheckResume is one this run could have written: its
-// next candidate is an odd integer in decimal from the first candidate to
-// the one after the last, the candidates judged are those below it, Pix and
-// each tally at most what they can count, the decades powers of ten in
-// increasing order inside the part judged with counts that never decrease
-// and stay within the totals, and the time a finite number of seconds.
+// allocation): a refusal comes with a message; a checkpoint accepted by the
+// program's own iReadCheckpoint and iCheckResume, written again by its
+// iWriteCheckpoint, is read back and accepted again with the same state.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -84,55 +80,49 @@ Run* pRunOnce() {
   return pRun;
 }
 
-bool bTenPower(const std::string& s) {
-  if (s.empty() || s[0] != '1') return false;
-  for (size_t i = 1; i < s.size(); ++i)
-    if (s[i] != '0') return false;
+bool bSameResume(const quorvel::Resume& a, const quorvel::Resume& b) {
+  if (a.strNext != b.strNext || a.bFinished != b.bFinished || a.ullListLength != b.ullListLength ||
+      a.lfSeconds != b.lfSeconds || a.counts.ullPix != b.counts.ullPix ||
+      a.counts.ullCandidates != b.counts.ullCandidates ||
+      a.counts.vecDecades.size() != b.counts.vecDecades.size())
+    return false;
+  for (int i = 0; i < quorvel::kTests; ++i)
+    if (a.counts.tallies.aullCount[i] != b.counts.tallies.aullCount[i]) return false;
+  for (size_t k = 0; k < a.counts.vecDecades.size(); ++k) {
+    const quorvel::Decade& da = a.counts.vecDecades[k];
+    const quorvel::Decade& db = b.counts.vecDecades[k];
+    if (da.strX != db.strX || da.ullPix != db.ullPix) return false;
+    for (int i = 0; i < quorvel::kTests; ++i)
+      if (da.tallies.aullCount[i] != db.tallies.aullCount[i]) return false;
+  }
   return true;
 }
 
-// The checks on an accepted checkpoint.
-void vCheckTrusted(const quorvel::Resume& resume, const quorvel::Interval& iv) {
-  mpz_t mpzNext, mpzEnd, mpzT;
-  mpz_inits(mpzNext, mpzEnd, mpzT, nullptr);
+// An accepted state is one the program itself would carry on from: written
+// again by the program's own writer and read back by its reader and resume
+// check (the same functions the program calls), it is accepted again,
+// unchanged.  What the resume check accepts is not restated here: that is
+// iCheckResume's, tested with forged files in
+// tests/driver_output_files_test.cpp.
+void vCheckRoundTrip(Run* pRun, const quorvel::Resume& resume) {
+  quorvel::Outputs outputs;
+  outputs.strCheckpoint = pRun->strFile;
+  outputs.vecStrIdentity = pRun->options.vecStrIdentity;
+  quorvel::Scan scan = quorvel::scanFresh(&pRun->interval, "90000", 1, stdout, stderr, 0);
+  scan.pOutputs = &outputs;
+  mpz_t mpzNext;
+  mpz_init(mpzNext);
   vCheck(mpz_set_str(mpzNext, resume.strNext.c_str(), 10) == 0);
-  char* sz = mpz_get_str(nullptr, 10, mpzNext);
-  vCheck(resume.strNext == sz);
-  std::free(sz);
-  vCheck(mpz_odd_p(mpzNext));
-  // The candidate after the last: first + 2 * (number of candidates).
-  mpz_set(mpzEnd, iv.mpzFirst);
-  if (mpz_cmp(iv.mpzFirst, iv.mpzUB) <= 0) {
-    mpz_sub(mpzT, iv.mpzUB, iv.mpzFirst);
-    mpz_fdiv_q_2exp(mpzT, mpzT, 1);
-    mpz_add_ui(mpzT, mpzT, 1);
-    mpz_addmul_ui(mpzEnd, mpzT, 2);
-  }
-  vCheck(mpz_cmp(iv.mpzFirst, mpzNext) <= 0 && mpz_cmp(mpzNext, mpzEnd) <= 0);
-  if (resume.bFinished) vCheck(mpz_cmp(mpzNext, mpzEnd) == 0);
-  mpz_sub(mpzT, mpzNext, iv.mpzFirst);
-  mpz_fdiv_q_2exp(mpzT, mpzT, 1);
-  const uint64_t ullCandidates = resume.counts.ullCandidates;
-  vCheck(mpz_cmp_ui(mpzT, ullCandidates) == 0);
-  vCheck(resume.counts.ullPix <= ullCandidates + iv.ulPix);
-  for (uint64_t ull : resume.counts.tallies.aullCount) vCheck(ull <= ullCandidates);
-  mpz_t mpzX, mpzLast;
-  mpz_inits(mpzX, mpzLast, nullptr);
-  mpz_set(mpzLast, iv.mpzLB);
-  uint64_t ullPixBefore = 0;
-  for (const quorvel::Decade& d : resume.counts.vecDecades) {
-    vCheck(bTenPower(d.strX));
-    vCheck(mpz_set_str(mpzX, d.strX.c_str(), 10) == 0);
-    vCheck(mpz_cmp(mpzX, mpzLast) > 0 && mpz_cmp(mpzX, mpzNext) < 0 &&
-           mpz_cmp(mpzX, iv.mpzUB) <= 0);
-    vCheck(d.ullPix >= ullPixBefore && d.ullPix <= resume.counts.ullPix);
-    for (int i = 0; i < quorvel::kTests; ++i)
-      vCheck(d.tallies.aullCount[i] <= resume.counts.tallies.aullCount[i]);
-    ullPixBefore = d.ullPix;
-    mpz_set(mpzLast, mpzX);
-  }
-  vCheck(std::isfinite(resume.lfSeconds) && resume.lfSeconds >= 0);
-  mpz_clears(mpzNext, mpzEnd, mpzT, mpzX, mpzLast, nullptr);
+  const quorvel::Ending iEnding = resume.bFinished ? quorvel::kEndComplete : quorvel::kEndRunning;
+  vCheck(quorvel::iWriteCheckpoint(&scan, resume.counts, mpzNext, iEnding, resume.ullListLength,
+                                   resume.lfSeconds) == 0);
+  mpz_clear(mpzNext);
+  quorvel::Resume again;
+  std::string strMessage;
+  vCheck(quorvel::iReadCheckpoint(pRun->strFile.c_str(), pRun->options.vecStrIdentity, &again,
+                                  strMessage) == 1);
+  vCheck(quorvel::iCheckResume(again, &pRun->interval, strMessage) == 0);
+  vCheck(bSameResume(resume, again));
 }
 
 }  // namespace
@@ -160,6 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vCheck(!strMessage.empty());
     return 0;
   }
-  vCheckTrusted(resume, pRun->interval);
+  vCheckRoundTrip(pRun, resume);
   return 0;
 }
