@@ -71,12 +71,15 @@ def command(program, survey):
 
 
 def final_outputs(folder, stdout):
-    """The summary, list and JSON of a finished run, times aside."""
+    """The summary, list and JSON of a finished run, times aside (the list
+    head's start time and the JSON's seconds and provenance times)."""
     with open(os.path.join(folder, "run.list"), "rb") as f:
-        listing = f.read()
+        listing = re.sub(rb"(?m)^# started: .*$", b"# started: #", f.read())
     with open(os.path.join(folder, "run.json")) as f:
         summary = json.load(f)
     summary.pop("seconds", None)
+    for key in ("started", "ended"):
+        summary.get("provenance", {}).pop(key, None)
     return mask_time(stdout), listing, summary
 
 

@@ -88,7 +88,7 @@ TEST(DriverOutputFiles, ListCutByAFullDiskResumesToTheWholeList) {
       "--checkpoint=" + (dir / "run.checkpoint"), "--checkpoint-every=0.02", "0", "600000"};
   auto rWhole = runQuorvel(args);
   ASSERT_EQ(rWhole.iExit, 0);
-  const std::string strWhole = readFile(dir / "list.tsv");
+  const std::string strWhole = qvtest::maskStarted(readFile(dir / "list.tsv"));
   ASSERT_GT(strWhole.size(), 7000u);
   for (rlim_t ullLimit : {3000, 5000, 7000}) {
     SCOPED_TRACE(ullLimit);
@@ -100,7 +100,7 @@ TEST(DriverOutputFiles, ListCutByAFullDiskResumesToTheWholeList) {
     auto rResumed = runQuorvel(args);
     EXPECT_EQ(rResumed.iExit, 0) << rResumed.err;
     EXPECT_EQ(maskTime(rResumed.out), maskTime(rWhole.out));
-    EXPECT_EQ(readFile(dir / "list.tsv"), strWhole);
+    EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), strWhole);
   }
 }
 
@@ -221,9 +221,9 @@ TEST(DriverOutputFiles, ClosedPipeEndsTheRunWithItsOutputs) {
       "--checkpoint=" + (dir / "run.checkpoint"), "--checkpoint-every=0.05", "0", "1000000"};
   auto rWhole = runQuorvel(args);
   ASSERT_EQ(rWhole.iExit, 0);
-  const std::string strList = readFile(dir / "list.tsv");
+  const std::string strList = qvtest::maskStarted(readFile(dir / "list.tsv"));
   nlohmann::json jWhole = nlohmann::json::parse(readFile(dir / "run.json"));
-  jWhole.erase("seconds");
+  qvtest::eraseVolatile(jWhole);
 
   // Standard output closed (`| true`): died of SIGPIPE with the list's last
   // rows unwritten and no JSON.
@@ -238,9 +238,9 @@ TEST(DriverOutputFiles, ClosedPipeEndsTheRunWithItsOutputs) {
   EXPECT_NE(r.err.find("\n ERROR: Cannot write to standard output: Broken pipe.\n"),
             std::string::npos)
       << r.err.substr(r.err.size() > 300 ? r.err.size() - 300 : 0);
-  EXPECT_EQ(readFile(dir / "list.tsv"), strList);
+  EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), strList);
   nlohmann::json j = nlohmann::json::parse(readFile(dir / "run.json"));
-  j.erase("seconds");
+  qvtest::eraseVolatile(j);
   EXPECT_EQ(j, jWhole);
 
   // Standard error closed in the middle: the run ends at the next progress
@@ -259,7 +259,7 @@ TEST(DriverOutputFiles, ClosedPipeEndsTheRunWithItsOutputs) {
   auto rResumed = runQuorvel(args);
   EXPECT_EQ(rResumed.iExit, 0);
   EXPECT_EQ(maskTime(rResumed.out), maskTime(rWhole.out));
-  EXPECT_EQ(readFile(dir / "list.tsv"), strList);
+  EXPECT_EQ(qvtest::maskStarted(readFile(dir / "list.tsv")), strList);
 }
 
 TEST(DriverOutputFiles, UnwritableJsonFileIsFoundBeforeTheScan) {
