@@ -4,6 +4,7 @@
 // checkpoint ends with the output of a run never stopped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +54,30 @@ std::string strSurveyColumn(const std::string& strList, int iColumn) {
 
 const std::string kPsp2 = QUORVEL_PSP2_BIN;
 const std::string kQuorvel = QUORVEL_BIN;
+
+// The survey's list to 10^8 (2057 base-2 pseudoprimes) and random windows
+// of 10^7 at 10^12 and 10^15 (seed printed, QUORVEL_TEST_SEED).
+TEST(Psp2Slow, TheSurveyTo1e8AndRandomWindowsEqualTheFermatColumn) {
+  const std::string strDir = strScratch();
+  unsigned uSeed = std::random_device{}();
+  if (const char* sz = std::getenv("QUORVEL_TEST_SEED")) uSeed = std::strtoul(sz, nullptr, 10);
+  std::printf("seed %u\n", uSeed);
+  std::mt19937_64 rng(uSeed);
+  std::vector<std::pair<std::string, std::string>> vecWindows = {{"0", "100000000"}};
+  for (unsigned long long ullBase : {1000000000000ull, 1000000000000000ull}) {
+    const unsigned long long ullLB = ullBase + rng() % (9 * ullBase);
+    vecWindows.push_back({std::to_string(ullLB), std::to_string(ullLB + 10000000)});
+  }
+  for (const auto& w : vecWindows) {
+    const std::string strList = strDir + "/list.tsv", strOut = strDir + "/psp2.txt";
+    ASSERT_EQ(iRun(kQuorvel + " --quiet --threads=8 --list=" + strList + " " + w.first + " " +
+                   w.second + " >/dev/null"), 0);
+    ASSERT_EQ(iRun(kPsp2 + " --threads=8 --out=" + strOut + " " + w.first + " " + w.second), 0);
+    const std::string strSurvey = strSurveyColumn(strRead(strList), 1);
+    EXPECT_EQ(strRead(strOut), strSurvey) << w.first;
+    if (w.first == "0") EXPECT_EQ(std::count(strSurvey.begin(), strSurvey.end(), '\n'), 2057);
+  }
+}
 
 TEST(Psp2Slow, WindowsOfTheWideSieveEqualTheSurveysFermatColumn) {
   const std::string strDir = strScratch();

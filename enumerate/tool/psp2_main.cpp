@@ -11,6 +11,7 @@
 // stands (the output cut back to what the checkpoint counted), and ends with
 // the bytes of a run never stopped.  SIGINT and SIGTERM end the run after
 // the current block, with the signal's number as exit status.
+#include "driver/provenance.h"
 #include "enumerate.h"
 #include "expr/eval_api.h"
 #include "util.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv) {
   const Json identity = {{"lb", strOf(mpzLB)}, {"ub", strOf(run.mpzUB)}, {"strong", run.bStrong}};
   double lfSecondsBefore = 0;
   bool bResumed = false;
+  std::string strStarted = quorvel::strUtcNow();
   if (!strCheckpoint.empty()) {
     bool bFound = false;
     const std::string strText = strReadFile(strCheckpoint, &bFound);
@@ -238,6 +240,7 @@ int main(int argc, char** argv) {
       for (size_t k = 0; k < run.decades.rows.size(); ++k) mpz_mul_ui(run.decades.mpzNext, run.decades.mpzNext, 10);
       for (size_t k = 0; k < run.binades.rows.size(); ++k) mpz_mul_2exp(run.binades.mpzNext, run.binades.mpzNext, 1);
       lfSecondsBefore = j["seconds"].get<double>();
+      strStarted = j.value("started", strStarted);
       bResumed = true;
     }
   }
@@ -286,6 +289,7 @@ int main(int argc, char** argv) {
                       {"strong_count", run.ullStrong},
                       {"out_bytes", static_cast<uint64_t>(std::ftell(run.fpOut))},
                       {"seconds", secondsNow()},
+                      {"started", strStarted},
                       {"decades", run.decades.rows},
                       {"binades", run.binades.rows}};
       vWriteAtomically(strCheckpoint, j.dump() + "\n");
@@ -312,6 +316,14 @@ int main(int argc, char** argv) {
     j["threads"] = iThreads;
     j["decades"] = run.decades.rows;
     j["binades"] = run.binades.rows;
+    // Where and when it ran; none of it decides the output.
+    const int iDirty = quorvel::iBuildDirty();
+    j["provenance"] = {{"commit", quorvel::szBuildCommit()},
+                       {"dirty", iDirty < 0 ? Json() : Json(iDirty == 1)},
+                       {"compiler", quorvel::szCompiler()},
+                       {"cpu", quorvel::strCpuModel()},
+                       {"started", strStarted},
+                       {"ended", quorvel::strUtcNow()}};
     vWriteAtomically(strJson, j.dump(2) + "\n");
   }
   mpz_clears(mpzLB, run.mpzUB, mpzNext, mpzEnd, nullptr);
