@@ -17,10 +17,13 @@
 #include "enumerate.h"
 
 #include "enumerate/orders.h"
+#include "enumerate/psp2_seam.h"
+#include "enumerate/survivors.h"
 #include "primality.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -43,6 +46,8 @@ constexpr uint64_t kOrderChunk = uint64_t(1) << 22;
 std::mutex s_mtxTable;
 std::vector<PrimeOrder> s_vecTable;
 uint64_t s_ullTableTo = 3;  // every prime below this is in the table
+
+quorvel::SurvivorSeamFn s_pfnSurvivorSeam = nullptr;
 
 uint64_t ullIsqrt128(U128 n) {
   uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(n)));
@@ -110,30 +115,38 @@ struct Segment {
   std::vector<unsigned char> vecStrong;
 };
 
-// The Fermat test of the admitted composites of [iFrom, iTo), in order.
-void vTestSurvivors(const unsigned char* puch, uint64_t iFrom, uint64_t iTo, Segment* pSeg) {
-  mpz_t mpzN, mpzR, mpzTwo;
-  mpz_inits(mpzN, mpzR, nullptr);
-  mpz_init_set_ui(mpzTwo, 2);
-  for (uint64_t i = iFrom; i < iTo; ++i) {
-    const unsigned v = puch[i];
-    if (v == 0 || (v & 15) != (v >> 4)) continue;
+// The test of the admitted composites of [iFrom, iTo), in order
+// (survivors.h); the low nibble counts the primes up to Y of N.
+void vTestSurvivors(const unsigned char* puch, uint64_t iFrom, uint64_t iTo, uint64_t ullY,
+                    Segment* pSeg) {
+  mpz_t mpzN;
+  mpz_init(mpzN);
+  auto vTest = [&](uint64_t i) {
+    const unsigned nPrimes = puch[i] & 15;
     const U128 N = pSeg->S + U128(2) * i;
-    bool bPsp;
-    if (N >> 64 == 0) {
-      bPsp = quorvel::ullPowMod2(static_cast<uint64_t>(N) - 1, static_cast<uint64_t>(N)) == 1;
-      if (bPsp) vSetU128(mpzN, N);
-    } else {
-      vSetU128(mpzN, N);
-      mpz_sub_ui(mpzR, mpzN, 1);
-      mpz_powm(mpzR, mpzTwo, mpzR, mpzN);
-      bPsp = mpz_cmp_ui(mpzR, 1) == 0;
-    }
-    if (!bPsp) continue;
+    if (s_pfnSurvivorSeam) s_pfnSurvivorSeam(N, nPrimes, ullY);
+    if (!quorvel::bSurvivorIsPsp2(N, nPrimes, ullY)) return;
+    vSetU128(mpzN, N);
     pSeg->vecPsp.push_back(N);
     pSeg->vecStrong.push_back(iMillerRabin(mpzN, 2) != 0);
+  };
+  auto bAdmitted = [](unsigned v) { return v != 0 && (v & 15) == (v >> 4); };
+  uint64_t i = iFrom;
+  for (; i < iTo && i % 8 != 0; ++i)
+    if (bAdmitted(puch[i])) vTest(i);
+  // Eight bytes at a time: a byte is admitted when its nibbles agree (e is
+  // 0) and are not 0 (l is not); each byte of e and l is at most 15, so
+  // adding 0x7f sets its top bit exactly when it is not 0.
+  const uint64_t k = 0x7f7f7f7f7f7f7f7full, h = 0x8080808080808080ull;
+  for (; i + 8 <= iTo; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, puch + i, 8);
+    const uint64_t l = w & 0x0f0f0f0f0f0f0f0full, e = l ^ ((w >> 4) & 0x0f0f0f0f0f0f0f0full);
+    for (uint64_t m = ~(e + k) & (l + k) & h; m != 0; m &= m - 1) vTest(i + __builtin_ctzll(m) / 8);
   }
-  mpz_clears(mpzN, mpzR, mpzTwo, nullptr);
+  for (; i < iTo; ++i)
+    if (bAdmitted(puch[i])) vTest(i);
+  mpz_clear(mpzN);
 }
 
 // A segment sieved by one thread with the table's primes up to ullY.
@@ -143,7 +156,7 @@ void vNarrowSegment(Segment* pSeg, const std::vector<PrimeOrder>& vecTable, uint
     if (po.ullP > ullY) break;
     vMark(vecMarks.data(), pSeg->nLen, pSeg->S, po.ullP, po.ullL);
   }
-  vTestSurvivors(vecMarks.data(), 0, pSeg->nLen, pSeg);
+  vTestSurvivors(vecMarks.data(), 0, pSeg->nLen, ullY, pSeg);
 }
 
 // A segment sieved by iThreads threads: the table's primes and the primes
@@ -183,7 +196,7 @@ void vWideSegment(Segment* pSeg, const std::vector<PrimeOrder>& vecTable, uint64
       for (int u = 1; u < iThreads; ++u)
         for (uint64_t i = iFrom; i < iTo; ++i) vecMarks[0][i] += vecMarks[u][i];
       vecParts[t].S = pSeg->S;
-      vTestSurvivors(vecMarks[0].data(), iFrom, iTo, &vecParts[t]);
+      vTestSurvivors(vecMarks[0].data(), iFrom, iTo, ullY, &vecParts[t]);
     });
   }
   for (auto& t : threads) t.join();
@@ -241,6 +254,8 @@ int iEnumeratePsp2(const mpz_t mpzLB, const mpz_t mpzUB, int iThreads, QvPsp2Fn 
   mpz_clear(mpzN);
   return iStopped;
 }
+
+void quorvel::vSetSurvivorSeam(SurvivorSeamFn pfn) { s_pfnSurvivorSeam = pfn; }
 
 uint64_t ullOrderOfTwo(uint64_t ullP) {
   if (ullP < 3 || ullP % 2 == 0 || ullP > quorvel::kMaxOrderPrime) return 0;
