@@ -37,6 +37,10 @@ using quorvel::PrimeOrder;
 constexpr uint64_t kTableMax = uint64_t(1) << 26;
 // Odd numbers per segment while the table holds every prime, and beyond.
 constexpr uint64_t kSegment = uint64_t(1) << 21;
+// Odd numbers per block of the primes below it, in a narrow segment.
+constexpr uint64_t kSub = uint64_t(1) << 17;
+// Odd numbers per thread and round while the table holds every prime.
+constexpr uint64_t kStripe = uint64_t(1) << 26;
 constexpr uint64_t kWideSegment = uint64_t(1) << 25;
 // Primes made at once by a thread of a wide segment.
 constexpr uint64_t kOrderChunk = uint64_t(1) << 22;
@@ -149,14 +153,60 @@ void vTestSurvivors(const unsigned char* puch, uint64_t iFrom, uint64_t iTo, uin
   mpz_clear(mpzN);
 }
 
-// A segment sieved by one thread with the table's primes up to ullY.
-void vNarrowSegment(Segment* pSeg, const std::vector<PrimeOrder>& vecTable, uint64_t ullY) {
-  std::vector<unsigned char> vecMarks(pSeg->nLen, 0);
-  for (const PrimeOrder& po : vecTable) {
-    if (po.ullP > ullY) break;
-    vMark(vecMarks.data(), pSeg->nLen, pSeg->S, po.ullP, po.ullL);
+// A stripe sieved by one thread with the table's primes up to ullY, in
+// segments of kSegment, and within those the primes below kSub in blocks
+// of kSub that stay in the second-level cache.  Each prime keeps the index
+// of its next multiple and of its next admitted one from segment to
+// segment, so its first multiple is found by division once per stripe.
+void vNarrowStripe(Segment* pSeg, const std::vector<PrimeOrder>& vecTable, uint64_t ullY) {
+  const size_t nPrimes =
+      std::upper_bound(vecTable.begin(), vecTable.end(), ullY,
+                       [](uint64_t y, const PrimeOrder& po) { return y < po.ullP; }) -
+      vecTable.begin();
+  // The next indices, relative to the block about to be sieved: the next
+  // multiple is less than 2p (p < 2^26), the next admitted one less than
+  // p + p L' / 2.
+  std::vector<uint32_t> vecNext(nPrimes);
+  std::vector<uint64_t> vecNextGood(nPrimes), vecStepGood(nPrimes);
+  const U128 S = pSeg->S;
+  for (size_t j = 0; j < nPrimes; ++j) {
+    const uint64_t p = vecTable[j].ullP, L = vecTable[j].ullL;
+    U128 k = S <= U128(3) * p ? U128(3) : (S + p - 1) / p;  // as in vMark
+    k |= 1;
+    const uint64_t i0 = static_cast<uint64_t>((k * p - S) / 2);
+    const uint64_t ullLe = (L % 2 == 0) ? L : 2 * L;
+    const uint64_t ullShift = static_cast<uint64_t>((U128(ullLe) + 1 - k % ullLe) % ullLe);
+    vecNext[j] = static_cast<uint32_t>(i0);
+    vecNextGood[j] = i0 + ullShift * p / 2;
+    vecStepGood[j] = p * ullLe / 2;
   }
-  vTestSurvivors(vecMarks.data(), 0, pSeg->nLen, ullY, pSeg);
+  auto vRun = [&](unsigned char* puch, uint64_t nLen, size_t jFrom, size_t jTo) {
+    for (size_t j = jFrom; j < jTo; ++j) {
+      const uint64_t p = vecTable[j].ullP;
+      uint64_t i = vecNext[j];
+      for (; i < nLen; i += p) puch[i] += 1;
+      vecNext[j] = static_cast<uint32_t>(i - nLen);
+      uint64_t g = vecNextGood[j];
+      for (const uint64_t ullStep = vecStepGood[j]; g < nLen; g += ullStep) puch[g] += 16;
+      vecNextGood[j] = g - nLen;
+    }
+  };
+  const size_t nSmall =
+      std::upper_bound(vecTable.begin(), vecTable.begin() + nPrimes, kSub,
+                       [](uint64_t y, const PrimeOrder& po) { return y < po.ullP; }) -
+      vecTable.begin();
+  std::vector<unsigned char> vecMarks(std::min(pSeg->nLen, kSegment));
+  Segment seg;
+  for (uint64_t ullOff = 0; ullOff < pSeg->nLen; ullOff += kSegment) {
+    const uint64_t nLen = std::min(kSegment, pSeg->nLen - ullOff);
+    std::fill(vecMarks.begin(), vecMarks.end(), 0);
+    for (uint64_t b = 0; b < nLen; b += kSub) vRun(vecMarks.data() + b, std::min(kSub, nLen - b), 0, nSmall);
+    vRun(vecMarks.data(), nLen, nSmall, nPrimes);
+    seg.S = S + U128(2) * ullOff;
+    vTestSurvivors(vecMarks.data(), 0, nLen, ullY, &seg);
+  }
+  pSeg->vecPsp = std::move(seg.vecPsp);
+  pSeg->vecStrong = std::move(seg.vecStrong);
 }
 
 // A segment sieved by iThreads threads: the table's primes and the primes
@@ -219,7 +269,6 @@ int iEnumeratePsp2(const mpz_t mpzLB, const mpz_t mpzUB, int iThreads, QvPsp2Fn 
   const uint64_t ullY = ullIsqrt128(UB);
   const std::vector<PrimeOrder>& vecTable = vecTableTo(std::min(ullY, kTableMax - 1) + 1, iThreads);
   const bool bWide = ullY >= kTableMax;
-  const uint64_t nSegment = bWide ? kWideSegment : kSegment;
   const int iBatch = bWide ? 1 : iThreads;
 
   mpz_t mpzN;
@@ -228,11 +277,15 @@ int iEnumeratePsp2(const mpz_t mpzLB, const mpz_t mpzUB, int iThreads, QvPsp2Fn 
   while (S <= UB && !iStopped) {
     // The next segments in order, one a thread.
     std::vector<Segment> vecSeg;
+    // A round of narrow stripes shares what is left evenly when that is
+    // less than a full round.
+    const U128 left = (UB - S) / 2 + 1;
+    const uint64_t nPart = bWide ? kWideSegment
+                                 : static_cast<uint64_t>(std::min<U128>(kStripe, (left - 1) / iBatch + 1));
     for (int b = 0; b < iBatch && S <= UB; ++b) {
       Segment seg;
       seg.S = S;
-      const U128 left = (UB - S) / 2 + 1;
-      seg.nLen = static_cast<uint64_t>(std::min<U128>(left, nSegment));
+      seg.nLen = static_cast<uint64_t>(std::min<U128>((UB - S) / 2 + 1, nPart));
       S += U128(2) * seg.nLen;
       vecSeg.push_back(std::move(seg));
     }
@@ -240,7 +293,7 @@ int iEnumeratePsp2(const mpz_t mpzLB, const mpz_t mpzUB, int iThreads, QvPsp2Fn 
       vWideSegment(&vecSeg[0], vecTable, ullY, iThreads);
     } else {
       std::vector<std::thread> threads;
-      for (Segment& seg : vecSeg) threads.emplace_back(vNarrowSegment, &seg, std::cref(vecTable), ullY);
+      for (Segment& seg : vecSeg) threads.emplace_back(vNarrowStripe, &seg, std::cref(vecTable), ullY);
       for (auto& t : threads) t.join();
     }
     for (const Segment& seg : vecSeg) {
