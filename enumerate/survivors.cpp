@@ -14,7 +14,8 @@
 //    None is below 1093, which the test of 2^(q-1) mod q^2 below confirms
 //    case by case; a Wieferich q would take the full test.
 //  - If the small primes found are all the primes <= Y of N (their number
-//    equals the sieve's count), every prime of M exceeds Y, and two of them
+//    equals the sieve's count, plus one for 3, which the sieve leaves out),
+//    every prime of M exceeds Y, and two of them
 //    would make M >= (Y + 1)^2 > UB >= N: M is 1 or a prime P > Y, and then
 //    T = N / P <= UB / (Y + 1) < Y + 1.  With T squarefree, 2^(N-1) = 1
 //    (mod T) by the admissions, and modulo P, N - 1 = T (P - 1) + (T - 1)
@@ -95,6 +96,7 @@ bool bSurvivor(Int N, unsigned nPrimes, uint64_t ullY) {
     M = ullQuotient(M, s);
     if (bDivides(M, s)) return ullPowMod2(s.q - 1, s.q * s.q) == 1 && bFermat2(N);
     ullT *= s.q;
+    if (s.q == 3) ++nPrimes;  // the sieve did not count it
     if (++nFound == nPrimes) break;  // the primes left of M are above Y
   }
   if (nFound != nPrimes || M == 1) return bFermat2(N);

@@ -17,9 +17,9 @@ namespace quorvel {
 bool bFermat2(unsigned __int128 N);
 
 // Whether the survivor N is a base-2 pseudoprime, where nPrimes is the
-// number of distinct primes up to ullY that divide N, every one of which
-// admits N, N is composite, and N <= UB < (ullY + 1)^2.  Gives the same
-// answer as bFermat2(N) for every such N.
+// number of distinct primes up to ullY but 3 that divide N, every one of
+// which admits N, N is composite, and N <= UB < (ullY + 1)^2.  Gives the
+// same answer as bFermat2(N) for every such N.
 bool bSurvivorIsPsp2(unsigned __int128 N, unsigned nPrimes, uint64_t ullY);
 
 }  // namespace quorvel

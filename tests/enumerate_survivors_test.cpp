@@ -89,14 +89,14 @@ TEST(Psp2Survivors, VerdictOfEverySurvivorIsTheDefinitions) {
   }
 }
 
-// The count of primes up to Y the sieve hands over, and that each of them
-// admits N, by trial division below 3 * 10^6.
+// The count of primes up to Y but 3 the sieve hands over, and that each of
+// them admits N, by trial division below 3 * 10^6.
 TEST(Psp2Survivors, CountsOfPrimesByTrialDivision) {
   const std::vector<Survivor> vec = survivorsOf("0", "3000000");
   for (const Survivor& s : vec) {
     const uint64_t n = static_cast<uint64_t>(s.N);
     unsigned nPrimes = 0;
-    for (uint64_t p = 3; p <= s.ullY; p += 2) {
+    for (uint64_t p = 5; p <= s.ullY; p += 2) {
       if (n % p != 0 || ullOrderOfTwo(p) == 0) continue;
       ++nPrimes;
       const uint64_t L = ullOrderOfTwo(p);
