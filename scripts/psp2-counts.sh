@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Counts and times of quorvel-psp2: the base-2 pseudoprimes below 10^k for
-# k = 8 .. KMAX against A055550's published counts, then the time of one
-# window of fixed width at 10^12, 10^15, 10^18 and 2^64 (the cost per unit
-# of interval as the numbers grow).  Prints Markdown tables for
+# k = 8 .. KMAX against A055550's published counts, then the time of windows
+# of two fixed widths at 10^12, 10^15, 10^18 and 2^64 (the cost per unit of
+# interval as the numbers grow).  Prints Markdown tables for
 # docs/enumerate-figures.md.
 #
 #   scripts/psp2-counts.sh [BINARY] [THREADS] [KMAX] [WIDTH]
 #
 # BINARY defaults to build/quorvel-psp2, THREADS to 8, KMAX to 11 (12 takes
-# most of an hour of 8 cores), WIDTH to 10^8; KMAX 0 skips the counts, WIDTH
-# 0 the windows.  A count that differs from A055550 fails the script.  The
-# machine's core count and load are printed: other work on a shared machine
-# lengthens the times.
+# most of an hour of 8 cores), WIDTH to 10^8 (the windows are WIDTH and 10
+# WIDTH); KMAX 0 skips the counts, WIDTH 0 the windows.  A count that
+# differs from A055550 fails the script.  The machine's core count and load
+# are printed: other work on a shared machine lengthens the times.
 set -euo pipefail
 
 BIN=${1:-build/quorvel-psp2}
@@ -43,16 +43,20 @@ if (( KMAX >= 8 )); then
   echo
 fi
 if (( WIDTH > 0 )); then
-  echo "| window | width | pseudoprimes | seconds | seconds per 10^9 | threads |"
+  # Each window at WIDTH and at 10 WIDTH: the difference is the cost of the
+  # interval itself, without the table of primes made once per run.
+  echo "| at | seconds for [at, at + $WIDTH] | seconds for [at, at + 10 x $WIDTH] | pseudoprimes in the latter | seconds per 10^9 beyond the first window | threads |"
   echo "| --- | ---: | ---: | ---: | ---: | ---: |"
   for at in 10^12 10^15 10^18 2^64; do
-    lb=$(/usr/bin/python3 -c "print($(echo $at | sed 's/\^/**/'))")
-    ub=$(/usr/bin/python3 -c "print($lb + $WIDTH)")
-    "$BIN" --threads="$THREADS" --out=/dev/null --json="$tmp/w.json" "$lb" "$ub"
+    lb=$(/usr/bin/python3 -c "print(${at/^/**})")
+    secs=()
+    for w in "$WIDTH" "$(( 10 * WIDTH ))"; do
+      "$BIN" --threads="$THREADS" --out=/dev/null --json="$tmp/w.json" "$lb" "$(/usr/bin/python3 -c "print($lb + $w)")"
+      secs+=("$(field "$tmp/w.json" seconds)")
+    done
     count=$(field "$tmp/w.json" count)
-    secs=$(field "$tmp/w.json" seconds)
-    per=$(/usr/bin/python3 -c "print('%.1f' % ($secs * 1e9 / $WIDTH))")
-    printf '| [%s, %s + %s] | %s | %s | %.1f | %s | %d |\n' "$at" "$at" "$WIDTH" "$WIDTH" "$count" "$secs" "$per" "$THREADS"
+    per=$(/usr/bin/python3 -c "print('%.1f' % ((${secs[1]} - ${secs[0]}) * 1e9 / (9 * $WIDTH)))")
+    printf '| %s | %.1f | %.1f | %s | %s | %d |\n' "$at" "${secs[0]}" "${secs[1]}" "$count" "$per" "$THREADS"
   done
   echo
 fi
