@@ -5,11 +5,12 @@
 # interval as the numbers grow).  Prints Markdown tables for
 # docs/enumerate-figures.md.
 #
-#   scripts/psp2-counts.sh [BINARY] [THREADS] [KMAX] [WIDTH]
+#   scripts/psp2-counts.sh [BINARY] [THREADS] [KMAX] [WIDTH] [POINTS]
 #
 # BINARY defaults to build/quorvel-psp2, THREADS to 8, KMAX to 11 (12 takes
 # most of an hour of 8 cores), WIDTH to 10^8 (the windows are WIDTH and 10
-# WIDTH); KMAX 0 skips the counts, WIDTH 0 the windows.  A count that
+# WIDTH) at the POINTS "10^12 10^15 10^18 2^64"; KMAX 0 skips the counts,
+# WIDTH 0 the windows.  A count that
 # differs from A055550 fails the script.  The machine's core count and load
 # are printed: other work on a shared machine lengthens the times.
 set -euo pipefail
@@ -18,6 +19,7 @@ BIN=${1:-build/quorvel-psp2}
 THREADS=${2:-8}
 KMAX=${3:-11}
 WIDTH=${4:-100000000}
+POINTS=${5:-10^12 10^15 10^18 2^64}
 [[ -x "$BIN" ]] || { echo "psp2-counts: no program $BIN" >&2; exit 1; }
 CORES=$(nproc)
 tmp=$(mktemp -d)
@@ -47,7 +49,7 @@ if (( WIDTH > 0 )); then
   # interval itself, without the table of primes made once per run.
   echo "| at | seconds for [at, at + $WIDTH] | seconds for [at, at + 10 x $WIDTH] | pseudoprimes in the latter | seconds per 10^9 beyond the first window | threads |"
   echo "| --- | ---: | ---: | ---: | ---: | ---: |"
-  for at in 10^12 10^15 10^18 2^64; do
+  for at in $POINTS; do
     lb=$(/usr/bin/python3 -c "print(${at/^/**})")
     secs=()
     for w in "$WIDTH" "$(( 10 * WIDTH ))"; do
