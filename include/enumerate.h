@@ -24,8 +24,11 @@ typedef int (*QvPsp2Fn)(const mpz_t mpzN, int iStrong, void* pUser);
 // increasing order, found by iThreads threads (below 1: one).  Returns 0
 // when the interval is done, 1 when pfnEach stopped it, -1 (nothing done)
 // when UB is 2^68 or more (the primes up to sqrt(UB) must stay below 2^34).  Memory grows with
-// sqrt(UB): about 16 bytes per prime up to min(sqrt(UB), 2^26), and 32 MiB
-// per thread when sqrt(UB) is larger.  Safe from several threads at once.
+// sqrt(UB): a table of 8 bytes per prime up to min(sqrt(UB), 2^32), kept for
+// the process and shared by later calls (400 MB at UB = 10^18, 1.6 GB from
+// 2^64 on, twice that while it grows), 12 bytes per prime up to 2^26 per
+// thread below UB = 2^52, and 32 MiB per thread above.  Safe from several
+// threads at once.
 int iEnumeratePsp2(const mpz_t mpzLB, const mpz_t mpzUB, int iThreads, QvPsp2Fn pfnEach,
                    void* pUser);
 

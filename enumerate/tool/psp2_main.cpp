@@ -61,9 +61,8 @@ const char kUsage[] =
     "15 SIGTERM.\n";
 
 // Integers per block: the signal flag and the checkpoint's clock are looked
-// at between blocks.  Up to 2^52 the sieve's primes are all in its table and
-// a block of 2^30 takes a few seconds; beyond, each of its segments of 2^26
-// makes its primes afresh, and a block is one segment.
+// at between blocks.  Up to 2^52 a block of 2^30 takes a few seconds; beyond,
+// a block is one segment of the wide sieve, 2^26.
 unsigned long ulBlockBits(const mpz_t mpzUB) { return mpz_sizeinbase(mpzUB, 2) > 52 ? 26 : 30; }
 
 volatile std::sig_atomic_t g_iSignal = 0;
