@@ -269,14 +269,17 @@ TEST(DriverCatalogue, LucasVPseudoprimesAreAloneInTheirWindows) {
 
 // Every catalogue test below 10^7 (5 * 10^6 odd candidates, four threads):
 // the composites each lets through, as tests/data/driver_catalogue_counts.pl
-// counts them with Math::Prime::Util, the extra strong test with base 3 as
-// tests/data/driver_survey_counts.py does, the Lucas-V and strengthened
-// Baillie-PSW counts from the published list of Lucas-V pseudoprimes.
+// counts them with Math::Prime::Util (its output: "10000000 fermat2=750
+// fermat3=749 mr2=162 mr3=207 euler2=375 euler3=400 ls=659 sls=178 es=124
+// aes=146 frobenius=210 perrin=2 bpsw=0 sbpsw=0"), the extra strong test
+// with base 3 as tests/data/driver_survey_counts.py does (142), the Lucas-V
+// and strengthened Baillie-PSW counts from the published Lucas-V
+// pseudoprimes (913 alone below 10^8; none known for bfw).
 TEST(DriverCatalogue, EveryTestBelow1e7EqualsTheIndependentCounts) {
   const std::pair<const char*, int> kCounts[] = {
-      {"fermat2", 750}, {"fermat3", 0},  {"mr2", 162},   {"mr3", 0},      {"euler2", 0},
-      {"euler3", 0},    {"ls", 0},       {"sls", 0},     {"xsl3", 0},     {"es", 0},
-      {"aes", 0},       {"lsv", 1},      {"bfw", 0},     {"frobenius", 0}, {"perrin", 0},
+      {"fermat2", 750}, {"fermat3", 749}, {"mr2", 162},  {"mr3", 207},      {"euler2", 375},
+      {"euler3", 400},  {"ls", 659},      {"sls", 178},  {"xsl3", 142},     {"es", 124},
+      {"aes", 146},     {"lsv", 1},       {"bfw", 0},    {"frobenius", 210}, {"perrin", 2},
       {"bpsw", 0},      {"sbpsw", 0}};
   std::string strTests;
   for (const auto& c : kCounts) strTests += (strTests.empty() ? "" : ",") + std::string(c.first);
