@@ -250,6 +250,42 @@ TEST(DriverCatalogue, ChosenBatteryReportsShowEachField) {
   pfnFormVerdicts = vFormVerdicts;
 }
 
+// A checkpoint's binades are powers of two above LB and below its next
+// candidate, in increasing order, with counts that never decrease.
+TEST(DriverCatalogue, CheckpointBinadesAreCheckedOnResume) {
+  const char* kArgs[] = {"0", "30000"};
+  Interval in;
+  vReadInterval(&in, 2, kArgs);
+  struct Case {
+    std::vector<std::pair<const char*, uint64_t>> vecBinades;
+    bool bGood;
+  };
+  const Case kCases[] = {
+      {{{"1", 0}, {"2", 1}, {"1024", 172}, {"2048", 309}}, true},
+      {{{"1000", 168}}, false},                 // not a power of two
+      {{{"01024", 172}}, false},                // not as the program writes it
+      {{{"2048", 309}, {"1024", 172}}, false},  // decreasing
+      {{{"1024", 172}, {"2048", 100}}, false},  // a count that decreases
+      {{{"32768", 3512}}, false},               // above UB and the next candidate
+  };
+  for (const Case& c : kCases) {
+    Resume resume;
+    resume.strNext = "20001";  // 9999 candidates judged: 3, 5, ..., 19999
+    resume.counts.ullCandidates = 9999;
+    resume.counts.ullPix = 2262;
+    for (const auto& b : c.vecBinades) {
+      Decade d{};
+      d.strX = b.first;
+      d.ullPix = b.second;
+      resume.counts.vecBinades.push_back(d);
+    }
+    std::string strMessage;
+    EXPECT_EQ(iCheckResume(resume, &in, strMessage), c.bGood ? 0 : 1)
+        << (c.vecBinades.empty() ? "" : c.vecBinades[0].first);
+  }
+  vClearInterval(&in);
+}
+
 // The five Lucas-V pseudoprimes below 10^15 (Baillie, Fiori and Wagstaff,
 // 2021) pass lsv, and a survey window around each holds exactly that one.
 TEST(DriverCatalogue, LucasVPseudoprimesAreAloneInTheirWindows) {
