@@ -115,6 +115,18 @@ py::int_ objEvalExpr(const std::string& strText) {
   return objIntFromMpz(r);
 }
 
+// The catalogue's tests to a base: 0 <= base < 2**32 (else ValueError),
+// as the library takes it (bases 0 and 1 mean 2).
+template <int (*pfnTest)(const mpz_t, uint32_t)>
+bool bCatalogueBased(py::handle objN, py::handle objBase, const char* szName) {
+  const py::object objBaseInt = objAsInt(objBase);
+  const mpz_t& n = mpzN(objN);
+  vMpzFromInt(g_base.mpz, objBaseInt);
+  if (mpz_sgn(g_base.mpz) < 0 || mpz_cmp_ui(g_base.mpz, UINT32_MAX) > 0)
+    throw py::value_error(std::string(szName) + "() needs 0 <= base < 2**32");
+  return pfnTest(n, static_cast<uint32_t>(mpz_get_ui(g_base.mpz))) != 0;
+}
+
 py::tuple objLogInt(long double x) {
   long double ldTwins, ldTriplets, ldQuadruplets;
   const long double ldLiX = ldLogInt(x, &ldTwins, &ldTriplets, &ldQuadruplets);
@@ -146,6 +158,26 @@ PYBIND11_MODULE(_quorvel, m) {
   m.def("bpsw", [](py::handle objN, bool bStrong) { return iBPSW(mpzN(objN), bStrong ? 1 : 0) != 0; },
         py::arg("n"), py::arg("strong") = false,
         "Baillie-PSW: trial division to 1000, Miller-Rabin to base 2, (strong) Lucas-Selfridge.");
+  // The catalogue of published tests (docs/primality.md).
+  m.def("fermat_published",
+        [](py::handle objN, py::handle objBase) { return bCatalogueBased<iFermat>(objN, objBase, "fermat_published"); },
+        py::arg("n"), py::arg("base") = 2, "Fermat test as published: base^(n-1) == 1 (mod n), even n too.");
+  m.def("euler", [](py::handle objN, py::handle objBase) { return bCatalogueBased<iEulerJacobi>(objN, objBase, "euler"); },
+        py::arg("n"), py::arg("base") = 2, "Euler-Jacobi test: base^((n-1)/2) == (base/n) (mod n).");
+  m.def("strong", [](py::handle objN, py::handle objBase) { return bCatalogueBased<iStrongFermat>(objN, objBase, "strong"); },
+        py::arg("n"), py::arg("base") = 2, "Strong probable-prime test as published (a base n divides is not raised).");
+  m.def("es", [](py::handle objN) { return iExtraStrongLucasBaillie(mpzN(objN)) != 0; }, py::arg("n"),
+        "Extra strong Lucas test with Baillie's parameters (OEIS A217719).");
+  m.def("aes", [](py::handle objN) { return iAlmostExtraStrongLucas(mpzN(objN)) != 0; }, py::arg("n"),
+        "Almost extra strong Lucas test with Baillie's parameters.");
+  m.def("lsv", [](py::handle objN) { return iLucasV(mpzN(objN)) != 0; }, py::arg("n"),
+        "Lucas-V test of Baillie, Fiori and Wagstaff: Method A*, V(n+1) == 2Q (mod n).");
+  m.def("bfw", [](py::handle objN) { return iBFW(mpzN(objN)) != 0; }, py::arg("n"),
+        "The strengthened Baillie-PSW test of Baillie, Fiori and Wagstaff.");
+  m.def("frobenius", [](py::handle objN) { return iFrobenius5(mpzN(objN)) != 0; }, py::arg("n"),
+        "Frobenius test for x^2 - x - 1 (OEIS A212424).");
+  m.def("perrin", [](py::handle objN) { return iPerrin(mpzN(objN)) != 0; }, py::arg("n"),
+        "Perrin test: A(n) == 0 (mod n), unrestricted (OEIS A013998).");
   m.def("is_prime64", &bIsPrime64, py::arg("n"), "Exact primality of 0 <= n < 2**64.");
   m.def("primes", &objPrimeRange, py::arg("lo"), py::arg("hi"), py::arg("numpy") = false,
         "The primes in [lo, hi], hi < 2**32: a list, or a numpy uint32 array.");

@@ -36,6 +36,12 @@ __all__ = [
 ]
 
 
+# The catalogue of published tests (docs/primality.md).
+from ._quorvel import aes, bfw, es, euler, fermat_published, frobenius, lsv, perrin, strong  # noqa: E402
+
+__all__ += ["aes", "bfw", "es", "euler", "fermat_published", "frobenius", "lsv", "perrin",
+            "strong"]
+
 def __getattr__(name):
     # The plot module (callable as quorvel.plot(summary, path)) is imported on
     # first use, so "import quorvel" does not load matplotlib and
