@@ -5,11 +5,13 @@
 //   Mont64  an odd N < 2^64 in one-limb Montgomery form (montgomery.h):
 //           a residue is x 2^64 mod N in a machine word;
 //   ModMpz  any N >= 2 in GMP integers, for the wider N and for the even N
-//           that the Fermat and Perrin definitions admit.
+//           that the Fermat and Perrin definitions admit;
+//   ModSmall a small prime p by machine division, for the screens that
+//           evaluate a test's condition modulo a prime factor of N.
 //
-// Both offer the same operations on their residue type E: set from a small
-// signed integer, add, subtract, multiply, halve (odd N only), compare, and
-// test for zero.  Forms and plain values differ, but both maps are
+// All three offer the same operations on their residue type E: set from a
+// small signed integer, add, subtract, multiply, halve (odd moduli only),
+// compare, and test for zero.  Forms and plain values differ, but both maps are
 // bijections of Z_N that keep sums, products and equality, so every
 // congruence a test checks reads the same on either.  Exponents and
 // indices are GMP integers read a bit at a time.
@@ -28,14 +30,16 @@ struct Mont64 {
   using E = uint64_t;
   uint64_t n;     // odd, >= 3
   uint64_t ninv;  // n * ninv = -1 (mod 2^64)
-  uint64_t r1;    // 2^64 mod n: the form of 1
+  uint64_t r2;    // 2^128 mod n: REDC(x r2) is the form of x
 
-  explicit Mont64(uint64_t ullN)
-      : n(ullN), ninv(0 - limbBinvert(ullN)), r1(static_cast<uint64_t>((U128(1) << 64) % ullN)) {}
+  explicit Mont64(uint64_t ullN) : n(ullN), ninv(0 - limbBinvert(ullN)) {
+    const uint64_t ullR1 = static_cast<uint64_t>((U128(1) << 64) % ullN);
+    r2 = static_cast<uint64_t>(U128(ullR1) * ullR1 % ullN);
+  }
 
   void set(E& r, int64_t ll) const {
     const uint64_t ullAbs = ll < 0 ? 0 - static_cast<uint64_t>(ll) : static_cast<uint64_t>(ll);
-    const uint64_t ullForm = static_cast<uint64_t>((U128(ullAbs % n) << 64) % n);
+    const uint64_t ullForm = limbRedc1(U128(ullAbs < n ? ullAbs : ullAbs % n) * r2, n, ninv);
     r = ll < 0 && ullForm ? n - ullForm : ullForm;
   }
   void copy(E& r, const E& a) const { r = a; }
@@ -91,6 +95,45 @@ struct ModMpz {
   bool eq(const E& a, const E& b) const { return mpz_cmp(a.z, b.z) == 0; }
   bool zero(const E& a) const { return mpz_sgn(a.z) == 0; }
 };
+
+// Modulo a small odd prime p < 2^32 by machine division, for the screens
+// that evaluate a test's condition modulo a prime factor of N.
+struct ModSmall {
+  using E = uint64_t;
+  uint64_t n;
+
+  explicit ModSmall(uint64_t ullP) : n(ullP) {}
+
+  void set(E& r, int64_t ll) const {
+    const int64_t llR = ll % static_cast<int64_t>(n);
+    r = static_cast<uint64_t>(llR < 0 ? llR + static_cast<int64_t>(n) : llR);
+  }
+  void copy(E& r, const E& a) const { r = a; }
+  void add(E& r, const E& a, const E& b) const {
+    const uint64_t s = a + b;
+    r = s >= n ? s - n : s;
+  }
+  void sub(E& r, const E& a, const E& b) const { r = a >= b ? a - b : a + n - b; }
+  void mul(E& r, const E& a, const E& b) const { r = a * b % n; }
+  void half(E& r, const E& a) const { r = (a & 1) ? (a + n) >> 1 : a >> 1; }
+  bool eq(const E& a, const E& b) const { return a == b; }
+  bool zero(const E& a) const { return a == 0; }
+};
+
+// Whether a screen modulo p with the period L pays: its ladder over an
+// index below L, in machine divisions, must be clearly shorter than the
+// test's own ladder over the ulBitsN bits of N's index.
+inline bool bScreenPays(uint64_t ullL, size_t ulBitsN) {
+  return static_cast<size_t>(64 - __builtin_clzll(ullL)) + 8 < ulBitsN;
+}
+
+// The index k mod L for a screen modulo p, where the sequence or power
+// modulo p repeats with period dividing L: k mod L, or L when that is 0
+// (the ladders start from index 1), into mpzReduced.
+inline void vReducedIndex(mpz_t mpzReduced, const mpz_t mpzK, uint64_t ullL) {
+  const uint64_t ullR = mpz_fdiv_ui(mpzK, ullL);
+  mpz_set_ui(mpzReduced, ullR ? ullR : ullL);
+}
 
 // r = b^e for e >= 0, left to right (r must not be b).
 template <class A>

@@ -17,6 +17,7 @@
 #include "primality.h"
 #include "primality/catalogue_arith.h"
 #include "primality/opening.h"
+#include "primality/small_factors.h"
 
 namespace quorvel {
 namespace {
@@ -90,6 +91,35 @@ int iPerrinOn(const A& a, const mpz_t mpzN) {
   return a.zero(t);
 }
 
+struct IndexScratch {
+  mpz_t mpzReduced;
+  IndexScratch() { mpz_init(mpzReduced); }
+  ~IndexScratch() { mpz_clear(mpzReduced); }
+};
+thread_local IndexScratch s_index;
+
+// 1 when the test's congruence fails modulo a prime factor p < N of N below
+// 1000, so that it fails modulo N.  The ring modulo p is a product of
+// fields whenever p does not divide the discriminant (5 and -23), and x is a
+// unit (f(0) = -1), so x^k modulo p repeats with a period dividing the
+// exponent of the unit group: p^2 - 1 for the quadratic, and for the cubic
+// lcm(p - 1, p^2 - 1, p^3 - 1) = (p^2 - 1)(p^2 + p + 1).  The exponent N is
+// reduced by it first.  The primes go up while the screen pays
+// (catalogue_arith.h).
+template <class Fn>
+int iRingScreenRejects(const mpz_t mpzN, uint64_t ullSkip, bool bCubic, Fn holdsModPrime) {
+  const SmallFactors& factors = smallFactorsOf(mpzN);
+  for (int i = 0; i < factors.nCount; ++i) {
+    const uint64_t p = factors.aulPrime[i];
+    if (mpz_cmp_ui(mpzN, p) <= 0 || p == ullSkip) continue;
+    const uint64_t ullPeriod = bCubic ? (p * p - 1) * (p * p + p + 1) : p * p - 1;
+    if (!bScreenPays(ullPeriod, mpz_sizeinbase(mpzN, 2))) break;
+    vReducedIndex(s_index.mpzReduced, mpzN, ullPeriod);
+    if (!holdsModPrime(ModSmall(p), s_index.mpzReduced)) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace quorvel
 
@@ -100,11 +130,19 @@ int iFrobenius5(const mpz_t mpzN) {
   // N is 5 (prime) or has the proper factor 5.
   if (mpz_divisible_ui_p(mpzN, 5)) return mpz_cmp_ui(mpzN, 5) == 0;
   const int iEps = mpz_ui_kronecker(5, mpzN);
+  if (quorvel::iRingScreenRejects(mpzN, 5, false, [&](const quorvel::ModSmall& a, const mpz_t mpzE) {
+        return quorvel::iFrobeniusOn(a, mpzE, iEps);
+      }))
+    return 0;
   return quorvel::iWithArith(mpzN,
                              [&](const auto& a) { return quorvel::iFrobeniusOn(a, mpzN, iEps); });
 }
 
 int iPerrin(const mpz_t mpzN) {
   if (mpz_cmp_ui(mpzN, 2) < 0) return 0;
+  if (quorvel::iRingScreenRejects(mpzN, 23, true, [](const quorvel::ModSmall& a, const mpz_t mpzE) {
+        return quorvel::iPerrinOn(a, mpzE);
+      }))
+    return 0;
   return quorvel::iWithArith(mpzN, [&](const auto& a) { return quorvel::iPerrinOn(a, mpzN); });
 }

@@ -18,14 +18,15 @@
 #include "primality/lucas_screen.h"
 #include "primality/opening.h"
 #include "primality/selfridge.h"
+#include "primality/small_factors.h"
 
 namespace quorvel {
 namespace {
 
 struct IndexScratch {
-  mpz_t mpzK;
-  IndexScratch() { mpz_init(mpzK); }
-  ~IndexScratch() { mpz_clear(mpzK); }
+  mpz_t mpzK, mpzReduced;
+  IndexScratch() { mpz_inits(mpzK, mpzReduced, nullptr); }
+  ~IndexScratch() { mpz_clears(mpzK, mpzReduced, nullptr); }
 };
 thread_local IndexScratch s_index;
 
@@ -79,6 +80,31 @@ void vVLadder(const A& a, const mpz_t mpzK, int64_t llP, typename A::E& x, typen
       a.copy(y, t);
     }
   }
+}
+
+// 1 when V_{N+1} = 2Q fails modulo a prime factor p < N of N below 1000
+// that does not divide Q, so that it fails modulo N.  The Lucas-V test is
+// this congruence, and the almost extra strong condition (Q = 1) implies
+// it: V_d = +-2 gives V_2d = 2, V_{d 2^r} = 0 gives V_{d 2^(r+1)} = -2 and
+// then 2, and V_2k = V_k^2 - 2 keeps 2 up to V_{N+1}.  Modulo p the roots
+// of x^2 - P x + Q are units of the field of p^2 elements, so V_k repeats
+// with period dividing p^2 - 1 and the index is reduced first.  The primes
+// go up while the screen pays (catalogue_arith.h).
+int iLucasVScreenRejects(const mpz_t mpzN, int64_t llP, int64_t llQ) {
+  const SmallFactors& factors = smallFactorsOf(mpzN);
+  for (int i = 0; i < factors.nCount; ++i) {
+    const uint64_t ullPrime = factors.aulPrime[i];
+    if (!bScreenPays(ullPrime * ullPrime - 1, mpz_sizeinbase(mpzN, 2))) break;
+    if (mpz_cmp_ui(mpzN, ullPrime) <= 0 || llQ % static_cast<int64_t>(ullPrime) == 0) continue;
+    const ModSmall a(ullPrime);
+    mpz_add_ui(s_index.mpzK, mpzN, 1);
+    vReducedIndex(s_index.mpzReduced, s_index.mpzK, ullPrime * ullPrime - 1);
+    ModSmall::E u, v, qk, want;
+    vLucasUVQ(a, s_index.mpzReduced, llP, llQ, u, v, qk);
+    a.set(want, 2 * llQ);
+    if (!a.eq(v, want)) return 1;
+  }
+  return 0;
 }
 
 // The almost extra strong condition for (P, 1), N + 1 = d 2^s: V_d = +-2,
@@ -161,6 +187,7 @@ int iAlmostExtraStrongLucas(const mpz_t mpzN) {
   if (iOpening >= 0) return iOpening;
   int64_t llP;
   if (!quorvel::iBaillieP(mpzN, &llP)) return 0;
+  if (quorvel::iLucasVScreenRejects(mpzN, llP, 1)) return 0;
   return quorvel::iWithArith(
       mpzN, [&](const auto& a) { return quorvel::iAlmostExtraStrongOn(a, mpzN, llP); });
 }
@@ -169,6 +196,7 @@ int iLucasV(const mpz_t mpzN) {
   int64_t llP, llQ;
   const int iExit = quorvel::iMethodAStar(mpzN, &llP, &llQ);
   if (iExit >= 0) return iExit;
+  if (quorvel::iLucasVScreenRejects(mpzN, llP, llQ)) return 0;
   return quorvel::aStarTerms(mpzN, llP, llQ).bV;
 }
 
