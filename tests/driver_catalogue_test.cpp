@@ -189,8 +189,8 @@ TEST(DriverCatalogue, ChosenBatteryInTheListJsonAndCheckpoint) {
   other[0] = "--tests=fermat2,lsv";
   auto rOther = qvtest::runQuorvel(other);
   EXPECT_EQ(rOther.iExit, 1);
-  EXPECT_NE(rOther.err.find("belongs to other arguments (--tests=lsv,fermat2"), std::string::npos)
-      << rOther.err;
+  EXPECT_NE(rOther.err.find("belongs to other arguments ("), std::string::npos) << rOther.err;
+  EXPECT_NE(rOther.err.find("--tests=lsv,fermat2"), std::string::npos) << rOther.err;
 }
 
 // A stand-in that injects a disagreement at 1105 (a Carmichael number).
