@@ -62,6 +62,7 @@ const char kHelpText[] =
     "                   each: n and the seven verdicts\n"
     "      --json=FILE  a JSON summary with the counts by decade (\"-\": standard\n"
     "                   output, in place of the text summary)\n"
+    "                   (also by power of two: \"binades\")\n"
     "      --checkpoint=FILE\n"
     "                   keep the run's state in FILE; started again with the\n"
     "                   same arguments, the run resumes from it\n"

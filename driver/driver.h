@@ -2,7 +2,8 @@
 //
 // The program reads an interval from its command line, walks the odd
 // integers in it with GMP's probable-prime test as the reference and a
-// battery of seven tests of this library beside it, counts the composites
+// battery of this library's tests beside it (seven by default, any of the
+// catalogue's with --tests: driver/catalogue.h), counts the composites
 // each test lets through, and stops with a report on the first significant
 // disagreement.  main() (driver/main.cpp) strings the steps below together;
 // tests call them on their own: reading the interval without a scan, judging

@@ -192,8 +192,11 @@ py::dict objSurvey(py::handle objLb, py::handle objUb, int iThreads, bool bList,
     if (py::isinstance<py::str>(objTests))
       throw py::type_error("survey() takes tests as a list of keys, such as ['fermat2', 'es']");
     std::string strList, strMessage;
-    for (py::handle objKey : objTests)
+    for (py::handle objKey : objTests) {
+      if (!py::isinstance<py::str>(objKey))
+        throw py::type_error("survey() takes tests as a list of keys (strings)");
       strList += (strList.empty() ? "" : ",") + objKey.cast<std::string>();
+    }
     if (iParseBattery(strList, &battery, strMessage) != 0)
       throw py::value_error("survey(): " + strMessage);
   }

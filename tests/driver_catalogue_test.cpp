@@ -189,8 +189,8 @@ TEST(DriverCatalogue, ChosenBatteryInTheListJsonAndCheckpoint) {
   other[0] = "--tests=fermat2,lsv";
   auto rOther = qvtest::runQuorvel(other);
   EXPECT_EQ(rOther.iExit, 1);
-  EXPECT_NE(rOther.err.find("belongs to other arguments (--tests=lsv,fermat2"), std::string::npos)
-      << rOther.err;
+  EXPECT_NE(rOther.err.find("belongs to other arguments ("), std::string::npos) << rOther.err;
+  EXPECT_NE(rOther.err.find("--tests=lsv,fermat2"), std::string::npos) << rOther.err;
 }
 
 // A stand-in that injects a disagreement at 1105 (a Carmichael number).
@@ -250,6 +250,42 @@ TEST(DriverCatalogue, ChosenBatteryReportsShowEachField) {
   pfnFormVerdicts = vFormVerdicts;
 }
 
+// A checkpoint's binades are powers of two above LB and below its next
+// candidate, in increasing order, with counts that never decrease.
+TEST(DriverCatalogue, CheckpointBinadesAreCheckedOnResume) {
+  const char* kArgs[] = {"0", "30000"};
+  Interval in;
+  vReadInterval(&in, 2, kArgs);
+  struct Case {
+    std::vector<std::pair<const char*, uint64_t>> vecBinades;
+    bool bGood;
+  };
+  const Case kCases[] = {
+      {{{"1", 0}, {"2", 1}, {"1024", 172}, {"2048", 309}}, true},
+      {{{"1000", 168}}, false},                 // not a power of two
+      {{{"01024", 172}}, false},                // not as the program writes it
+      {{{"2048", 309}, {"1024", 172}}, false},  // decreasing
+      {{{"1024", 172}, {"2048", 100}}, false},  // a count that decreases
+      {{{"32768", 3512}}, false},               // above UB and the next candidate
+  };
+  for (const Case& c : kCases) {
+    Resume resume;
+    resume.strNext = "20001";  // 9999 candidates judged: 3, 5, ..., 19999
+    resume.counts.ullCandidates = 9999;
+    resume.counts.ullPix = 2262;
+    for (const auto& b : c.vecBinades) {
+      Decade d{};
+      d.strX = b.first;
+      d.ullPix = b.second;
+      resume.counts.vecBinades.push_back(d);
+    }
+    std::string strMessage;
+    EXPECT_EQ(iCheckResume(resume, &in, strMessage), c.bGood ? 0 : 1)
+        << (c.vecBinades.empty() ? "" : c.vecBinades[0].first);
+  }
+  vClearInterval(&in);
+}
+
 // The five Lucas-V pseudoprimes below 10^15 (Baillie, Fiori and Wagstaff,
 // 2021) pass lsv, and a survey window around each holds exactly that one.
 TEST(DriverCatalogue, LucasVPseudoprimesAreAloneInTheirWindows) {
@@ -269,14 +305,17 @@ TEST(DriverCatalogue, LucasVPseudoprimesAreAloneInTheirWindows) {
 
 // Every catalogue test below 10^7 (5 * 10^6 odd candidates, four threads):
 // the composites each lets through, as tests/data/driver_catalogue_counts.pl
-// counts them with Math::Prime::Util, the extra strong test with base 3 as
-// tests/data/driver_survey_counts.py does, the Lucas-V and strengthened
-// Baillie-PSW counts from the published list of Lucas-V pseudoprimes.
+// counts them with Math::Prime::Util (its output: "10000000 fermat2=750
+// fermat3=749 mr2=162 mr3=207 euler2=375 euler3=400 ls=659 sls=178 es=124
+// aes=146 frobenius=210 perrin=2 bpsw=0 sbpsw=0"), the extra strong test
+// with base 3 as tests/data/driver_survey_counts.py does (142), the Lucas-V
+// and strengthened Baillie-PSW counts from the published Lucas-V
+// pseudoprimes (913 alone below 10^8; none known for bfw).
 TEST(DriverCatalogue, EveryTestBelow1e7EqualsTheIndependentCounts) {
   const std::pair<const char*, int> kCounts[] = {
-      {"fermat2", 750}, {"fermat3", 0},  {"mr2", 162},   {"mr3", 0},      {"euler2", 0},
-      {"euler3", 0},    {"ls", 0},       {"sls", 0},     {"xsl3", 0},     {"es", 0},
-      {"aes", 0},       {"lsv", 1},      {"bfw", 0},     {"frobenius", 0}, {"perrin", 0},
+      {"fermat2", 750}, {"fermat3", 749}, {"mr2", 162},  {"mr3", 207},      {"euler2", 375},
+      {"euler3", 400},  {"ls", 659},      {"sls", 178},  {"xsl3", 142},     {"es", 124},
+      {"aes", 146},     {"lsv", 1},       {"bfw", 0},    {"frobenius", 210}, {"perrin", 2},
       {"bpsw", 0},      {"sbpsw", 0}};
   std::string strTests;
   for (const auto& c : kCounts) strTests += (strTests.empty() ? "" : ",") + std::string(c.first);

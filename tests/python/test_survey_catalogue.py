@@ -46,6 +46,8 @@ def test_chosen_battery_list_rows_and_refusals():
     with pytest.raises(TypeError):
         quorvel.survey(0, 100, tests="es")
     with pytest.raises(TypeError):
+        quorvel.survey(0, 100, tests=[2])
+    with pytest.raises(TypeError):
         quorvel.survey(0, 100, 1, False, ["es"])   # tests is a keyword only
 
 
