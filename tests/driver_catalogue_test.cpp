@@ -256,23 +256,48 @@ TEST(DriverCatalogue, CheckpointBinadesAreCheckedOnResume) {
   const char* kArgs[] = {"0", "30000"};
   Interval in;
   vReadInterval(&in, 2, kArgs);
+  // A state below 20001: the decades 1 .. 10^4 and the binades 1 .. 2^14,
+  // every one, with counts that never decrease (pi(x) for each x).
+  const std::vector<std::pair<const char*, uint64_t>> kDecades = {
+      {"1", 0}, {"10", 4}, {"100", 25}, {"1000", 168}, {"10000", 1229}};
+  std::vector<std::pair<std::string, uint64_t>> vecGood;
+  const uint64_t kPi[] = {0, 1, 2, 4, 6, 11, 18, 31, 54, 97, 172, 309, 564, 1028, 1900};
+  for (int k = 0; k <= 14; ++k) vecGood.push_back({std::to_string(1u << k), kPi[k]});
   struct Case {
-    std::vector<std::pair<const char*, uint64_t>> vecBinades;
+    const char* szWhat;
+    std::vector<std::pair<std::string, uint64_t>> vecBinades;
     bool bGood;
   };
+  auto with = [&](size_t i, const std::string& strX, uint64_t ullPix) {
+    auto vec = vecGood;
+    vec[i] = {strX, ullPix};
+    return vec;
+  };
+  auto without = [&](size_t i) {
+    auto vec = vecGood;
+    vec.erase(vec.begin() + i);
+    return vec;
+  };
   const Case kCases[] = {
-      {{{"1", 0}, {"2", 1}, {"1024", 172}, {"2048", 309}}, true},
-      {{{"1000", 168}}, false},                 // not a power of two
-      {{{"01024", 172}}, false},                // not as the program writes it
-      {{{"2048", 309}, {"1024", 172}}, false},  // decreasing
-      {{{"1024", 172}, {"2048", 100}}, false},  // a count that decreases
-      {{{"32768", 3512}}, false},               // above UB and the next candidate
+      {"every power of two", vecGood, true},
+      {"one missing", without(10), false},
+      {"the last missing", without(14), false},
+      {"not a power of two", with(10, "1000", 172), false},
+      {"not as the program writes it", with(10, "01024", 172), false},
+      {"a count that decreases", with(11, "2048", 100), false},
+      {"above the next candidate", with(14, "32768", 1900), false},
   };
   for (const Case& c : kCases) {
     Resume resume;
     resume.strNext = "20001";  // 9999 candidates judged: 3, 5, ..., 19999
     resume.counts.ullCandidates = 9999;
     resume.counts.ullPix = 2262;
+    for (const auto& d : kDecades) {
+      Decade dec{};
+      dec.strX = d.first;
+      dec.ullPix = d.second;
+      resume.counts.vecDecades.push_back(dec);
+    }
     for (const auto& b : c.vecBinades) {
       Decade d{};
       d.strX = b.first;
@@ -280,8 +305,7 @@ TEST(DriverCatalogue, CheckpointBinadesAreCheckedOnResume) {
       resume.counts.vecBinades.push_back(d);
     }
     std::string strMessage;
-    EXPECT_EQ(iCheckResume(resume, &in, strMessage), c.bGood ? 0 : 1)
-        << (c.vecBinades.empty() ? "" : c.vecBinades[0].first);
+    EXPECT_EQ(iCheckResume(resume, &in, strMessage), c.bGood ? 0 : 1) << c.szWhat;
   }
   vClearInterval(&in);
 }
