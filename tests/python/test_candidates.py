@@ -52,9 +52,14 @@ def test_equals_the_programs_json():
                          capture_output=True, text=True, timeout=300)
     program = json.loads(out.stdout)
     mine = quorvel.survey(candidates=path)
+    # The commit too when the module was built apart from the program (a
+    # wheel from a source distribution has none).
+    apart = mine["provenance"]["commit"] == "unknown"
     for d in (program, mine):
         del d["seconds"], d["arguments"]
         del d["provenance"]["started"], d["provenance"]["ended"]
+        if apart:
+            del d["provenance"]["commit"], d["provenance"]["dirty"]
     assert mine == program
     assert mine["tallies"]["fermat2"] == 14884 and mine["tallies"]["mr2"] == 3291
 

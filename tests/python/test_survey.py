@@ -37,8 +37,12 @@ def test_equals_the_programs_json(survey_1e6, tmp_path):
     # Only the time differs, and the arguments, which name the program's options.
     assert without(survey_1e6, "seconds", "arguments", "provenance") == \
         without(program, "seconds", "arguments", "provenance")
-    assert without(survey_1e6["provenance"], "started", "ended") == \
-        without(program["provenance"], "started", "ended")
+    # The times are the runs' own; the commit too when the module was built
+    # apart from the program (a wheel from a source distribution has none).
+    volatile = ("started", "ended")
+    if survey_1e6["provenance"]["commit"] == "unknown":
+        volatile += ("commit", "dirty")
+    assert without(survey_1e6["provenance"], *volatile) == without(program["provenance"], *volatile)
     assert survey_1e6["arguments"] == ["0", "1000000"]
     assert survey_1e6["tallies"] == dict(zip(KEYS, (245, 46, 219, 58, 41, 0, 0)))
     assert survey_1e6["pix"] == 78498 and survey_1e6["status"] == "complete"
