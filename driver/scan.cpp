@@ -566,6 +566,8 @@ void vAddListChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merg
   if (nCandidates > 0) {
     const ListedAt& at = c->vecListed[nCandidates - 1];
     counts.strLast.assign(c->strText, at.ulAt, at.ulLength);
+    if (counts.strFirst.empty())
+      counts.strFirst.assign(c->strText, c->vecListed[0].ulAt, c->vecListed[0].ulLength);
   }
   mpz_add_ui(m->mpzOffset, m->mpzOffset, nCandidates);
   const bool bWhole = nCandidates == c->ulCount;
