@@ -566,7 +566,8 @@ void vAddListChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merg
   if (nCandidates > 0) {
     const ListedAt& at = c->vecListed[nCandidates - 1];
     counts.strLast.assign(c->strText, at.ulAt, at.ulLength);
-    if (counts.strFirst.empty())
+    // Not on resuming a checkpoint that did not keep it: unknown, it stays empty.
+    if (counts.ullCandidates == nCandidates)
       counts.strFirst.assign(c->strText, c->vecListed[0].ulAt, c->vecListed[0].ulLength);
   }
   mpz_add_ui(m->mpzOffset, m->mpzOffset, nCandidates);
