@@ -294,6 +294,7 @@ struct Counts {
   std::vector<Decade> vecDecades;
   bool bOrdered = true;  // a list: no candidate so far below the one before
   std::string strLast;   // a list: the last candidate judged, in decimal
+  std::string strFirst;  // a list: the first candidate judged, in decimal
   std::vector<Decade> vecBinades;  // the powers of two passed
 };
 

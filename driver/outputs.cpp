@@ -240,6 +240,9 @@ int iWriteJson(const Scan* pScan, const Counts& counts, Ending iEnding,
                                              std::to_string(pList->ullLastLine))
                                       : Json();
     jIn["ordered"] = counts.bOrdered;
+    // The ends of what was judged: whether parts of a list follow in order.
+    jIn["first"] = counts.strFirst.empty() ? Json() : Json(counts.strFirst);
+    jIn["last"] = counts.strLast.empty() ? Json() : Json(counts.strLast);
     j["input"] = jIn;
   }
   Json jProv;
@@ -301,6 +304,7 @@ int iWriteCheckpoint(const Scan* pScan, const Counts& counts, const mpz_t mpzNex
     j["sha256"] = pList->shaMerged.strHex();
     j["ordered"] = counts.bOrdered;
     j["last"] = counts.strLast;
+    j["first"] = counts.strFirst;
   }
   j["started"] = pR->strStarted;
   j["check"] = strCheckpointCheck(j.dump());
@@ -381,6 +385,8 @@ int iReadCheckpoint(const char* szPath, const std::vector<std::string>& vecStrId
       pResume->strSha256 = j.at("sha256").get<std::string>();
       pResume->counts.bOrdered = j.at("ordered").get<bool>();
       pResume->counts.strLast = j.at("last").get<std::string>();
+      // A checkpoint written before "first" was kept resumes without it.
+      pResume->counts.strFirst = j.value("first", std::string());
     }
   } catch (const std::exception&) {
     strMessage = strDamaged;

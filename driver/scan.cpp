@@ -566,6 +566,9 @@ void vAddListChunk(const Scan* pScan, const Chunk* c, uint32_t nCandidates, Merg
   if (nCandidates > 0) {
     const ListedAt& at = c->vecListed[nCandidates - 1];
     counts.strLast.assign(c->strText, at.ulAt, at.ulLength);
+    // Not on resuming a checkpoint that did not keep it: unknown, it stays empty.
+    if (counts.ullCandidates == nCandidates)
+      counts.strFirst.assign(c->strText, c->vecListed[0].ulAt, c->vecListed[0].ulLength);
   }
   mpz_add_ui(m->mpzOffset, m->mpzOffset, nCandidates);
   const bool bWhole = nCandidates == c->ulCount;

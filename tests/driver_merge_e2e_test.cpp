@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <thread>
 
@@ -237,14 +238,54 @@ TEST_F(DriverMergeCandidatesEndToEnd, ACandidateFileSplitRunAndMergedEqualsOneRu
   ASSERT_EQ(m.iExit, 0) << m.err;
   EXPECT_EQ(maskTime(m.out), maskTime(one.out));
   EXPECT_EQ(szWithoutStart(szRead(dir + "/all.list")), szWithoutStart(szRead(dir + "/one.list")));
-  auto merged = nlohmann::json::parse(szRead(dir + "/all.json"));
-  auto whole = nlohmann::json::parse(szRead(dir + "/one.json"));
-  for (const char* szKey : {"arguments", "candidates", "pix", "tallies", "status"})
-    EXPECT_EQ(merged[szKey], whole[szKey]) << szKey;
-  for (const char* szKey : {"name", "bytes", "sha256", "lines_read", "lines"})
-    EXPECT_EQ(merged["input"][szKey], whole["input"][szKey]) << szKey;
+  // The list is increasing: the merge keeps its order, ends, decades and
+  // binades (several of them inside parts) as the
+  // one run has them.
+  const nlohmann::json whole = jsonWithoutTime(szRead(dir + "/one.json"));
+  ASSERT_EQ(whole["input"]["ordered"], true);
+  ASSERT_GT(whole["decades"].size(), 2u);
+  EXPECT_EQ(jsonWithoutTime(szRead(dir + "/all.json")), whole);
   Shell st = merge({"--status"});
   EXPECT_EQ(st.iExit, 0) << st.out;
+
+  // Out of order across parts, each part increasing: in two parts, the
+  // first (its lines 1:K, the comments and header among them) holds the
+  // file's later rows, the second its earlier ones.  The split of a file
+  // goes by its line count alone.
+  run("rm -rf parts all.* one.*");
+  s = run(szQuoted({kScripts + "/quorvel-split", "--quorvel", QUORVEL_BIN, "--out", "parts",
+                    "--list", "--candidates=source.tsv", "2"}));
+  ASSERT_EQ(s.iExit, 0) << s.err;
+  const size_t nAt = s.out.find("--lines=1:");
+  ASSERT_NE(nAt, std::string::npos) << s.out;
+  const size_t nFirstPart = std::stoul(s.out.substr(nAt + 10));
+  std::string strHead;
+  std::vector<std::string> vecRows;
+  for (const std::string& l : lines(szRead(dir + "/source.tsv")))
+    if (l.empty() || !std::isdigit(static_cast<unsigned char>(l[0])))
+      strHead += l + "\n";
+    else
+      vecRows.push_back(l);
+  const size_t nHead = lines(strHead).size();
+  ASSERT_LT(nHead, nFirstPart);
+  const size_t nLate = nFirstPart - nHead;
+  ASSERT_LT(nLate, vecRows.size());
+  std::string strSwapped = strHead;
+  for (size_t i = vecRows.size() - nLate; i < vecRows.size(); ++i) strSwapped += vecRows[i] + "\n";
+  for (size_t i = 0; i + nLate < vecRows.size(); ++i) strSwapped += vecRows[i] + "\n";
+  vWrite(dir + "/source.tsv", strSwapped);
+  one = oneRun({"--candidates=source.tsv"});
+  vWrite(dir + "/plan", s.out);
+  ASSERT_EQ(run("bash plan").iExit, 0);
+  for (const char* szPart : {"/parts/part-0001.json", "/parts/part-0002.json"})
+    EXPECT_EQ(nlohmann::json::parse(szRead(dir + szPart))["input"]["ordered"], true) << szPart;
+  m = merge({"--list=all.list", "--json=all.json"});
+  ASSERT_EQ(m.iExit, 0) << m.err;
+  const nlohmann::json swapped = jsonWithoutTime(szRead(dir + "/all.json"));
+  EXPECT_EQ(swapped["input"]["ordered"], false);
+  EXPECT_FALSE(swapped.contains("decades"));
+  EXPECT_FALSE(swapped.contains("binades"));
+  EXPECT_EQ(swapped, jsonWithoutTime(szRead(dir + "/one.json")));
 }
 
 }  // namespace

@@ -54,13 +54,14 @@ def main(program):
     listed["lb"] = listed["ub"] = None
     listed["arguments"] = ["--json=-", "--candidates=a001567.txt"]
     listed["input"] = {"name": "a001567.txt", "bytes": 120, "sha256": "0" * 64,
-                       "lines_read": 23, "lines": None, "ordered": False}
+                       "lines_read": 23, "lines": None, "ordered": False,
+                       "first": "341", "last": "10261"}
     del listed["decades"], listed["binades"]
     examples["candidates"] = listed
     ordered = extended(interval, binades)
     ordered["lb"] = ordered["ub"] = None
     ordered["arguments"] = ["--json=-", "--candidates=a001567.txt", "--lines=2:23"]
-    ordered["input"] = dict(listed["input"], lines="2:23", ordered=True)
+    ordered["input"] = dict(listed["input"], lines="2:23", ordered=True, first="561")
     examples["candidates_ordered"] = ordered
     report = extended(run(program, "5001", "5001"), [])
     report["status"] = "counterexample"
