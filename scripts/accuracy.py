@@ -23,7 +23,12 @@ writes.
 --check (what ctest runs) fails when a page's block differs from what the
 measurement gives, printing both; a figure differs when it is off by more
 than 25 % and more than 2^-61 (TOLERANCE, NOISE below), which another
-version of mpmath or of the compiler does not reach.  The random points
+version of mpmath or of the compiler does not reach.  The pages name the
+maker of the processor they were measured on: the x87 unit's fyl2x and
+f2xm1 round differently on AMD's and Intel's, which moves the figures by
+up to a factor of 3 and the points where they are worst, so on the other
+maker's processor --check compares each error and count within a factor
+of 4 (FOREIGN) and not the points.  The random points
 come from --seed (default 20, the pages' figures), printed with each run;
 each figure is the worst over its fixed and random points, and where.
 """
@@ -126,10 +131,24 @@ def hl_true(x, consts):
         return (li, consts[0] * i2, consts[1] * i3, consts[2] * i4)
 
 
+def maker():
+    """The maker of this machine's processor, as the pages name it."""
+    try:
+        with open('/proc/cpuinfo', encoding='ascii', errors='replace') as fh:
+            for line in fh:
+                if line.startswith('vendor_id'):
+                    vendor = line.split(':', 1)[1].strip()
+                    return {'AuthenticAMD': 'AMD', 'GenuineIntel': 'Intel'}.get(vendor, vendor)
+    except OSError:
+        pass
+    return 'unknown'
+
+
 def measure(path, seed):
     f = {}
     rng = random.Random(seed)
     f['seed'] = str(seed)
+    f['maker'] = maker()
 
     # exp on [-2, 2]: a grid and random points.
     xs = [ld(mpf(-2) + mpf(4) * i / 2000) for i in range(2001)]
@@ -264,9 +283,11 @@ def gram_terms(x):
             return k
 
 
-SOURCE = ('(Measured by `scripts/accuracy.py` against mpmath at fixed\n'
-          'points and at random ones from seed {seed}; ctest checks that the\n'
-          'figures here are its output, each within 25 % or 2^-61.)')
+SOURCE = ('(Measured by `scripts/accuracy.py` against mpmath on an {maker}\n'
+          'processor at fixed points and at random ones from seed {seed}; ctest\n'
+          'checks that the figures here are its output, each within 25 % or\n'
+          '2^-61, or within a factor of 4 on another maker\'s processor, whose\n'
+          'x87 unit rounds fyl2x and f2xm1 differently.)')
 
 BLOCKS = {
     ('docs/numerics.md', 'x87'): '''\
@@ -322,7 +343,8 @@ convention, R itself is positive: R(1.9) = {r_19}. {src}''',
     ('README.md', 'readme'): '''\
 Accuracy of the analytic functions (80-bit long double, relative to
 mpmath; [docs/analytic.md](docs/analytic.md) gives the points and
-`scripts/accuracy.py` measures them, at fixed and at random points):
+`scripts/accuracy.py` measures them, at fixed and at random points, on an
+{maker} processor):
 li(10^k), k = 3…18, within {li_pow10}; R(10^k) within {r_pow10}, and R
 at worst {r_rand} over {r_rand_n} random points up to the largest long
 double (at {r_rand_at}); the twin, triplet and quadruplet estimates at
@@ -353,12 +375,15 @@ def blocks(figures):
 # A figure on a page matches the measured one when the texts are equal, or
 # both are numbers within TOLERANCE of each other, or relative errors that
 # differ by less than NOISE, 2^-61: eight units in the last place of a long
-# double.  Another version of mpmath or of the compiler that builds the
-# probe moves the errors near 10^-19 by a few such units (li at 3: 2.4e-19
-# in one setting, 5.2e-19 in another; the twins at 3: 5.7e-19 and 6.4e-19),
-# and the statements stay the same.
+# double, which another version of mpmath or of the compiler does not
+# reach.  On another maker's processor than the page names (FOREIGN) the
+# x87 unit's own rounding moves the figures further (li at the fixed points:
+# 2.4e-19 at 2.5 on AMD's, 5.2e-19 at 3 on Intel's; 365 and 159 arguments
+# where __LOG10L is above 1 ulp; the quadruplets at 10^4000: 5.5e-16 and
+# 3.3e-16), and only a fault moves one by more than a factor of 4.
 TOLERANCE = 0.25
 NOISE = 2.0 ** -61
+FOREIGN = 4.0
 
 
 def number(text):
@@ -371,21 +396,28 @@ def number(text):
 def agrees(template, figures, page_text):
     """Whether page_text is the block of template with figures, each
     number within TOLERANCE."""
-    body = SOURCE.format(**figures)
-    parts = list(string.Formatter().parse(template.replace('{src}', body.replace('{', '{{').replace('}', '}}')) + '\n'))
+    parts = list(string.Formatter().parse(template.replace('{src}', SOURCE) + '\n'))
     pattern = ''.join(re.escape(lit) + ('(.+?)' if name else '') for lit, name, _, _ in parts)
     m = re.fullmatch(pattern, page_text, re.S)
     if not m:
         return False
     names = [name for _, name, _, _ in parts if name]
-    for name, seen in zip(names, m.groups()):
+    seen_figures = dict(zip(names, m.groups()))
+    foreign = seen_figures.get('maker', figures['maker']) != figures['maker']
+    for name, seen in seen_figures.items():
         want = figures[name]
-        if seen == want:
+        if seen == want or name == 'maker' or (foreign and name.endswith('_at')):
             continue
         a, b = number(seen), number(want)
         if a is None or b is None:
             return False
-        if abs(a - b) > TOLERANCE * max(abs(a), abs(b)) and abs(a - b) > NOISE:
+        if foreign:
+            # Counts and errors alike: a ratio, with 1 added so that a count
+            # of 0 compares and an error near 10^-19 is never 0.
+            a, b = abs(a) + (1 if a == int(a) else NOISE), abs(b) + (1 if b == int(b) else NOISE)
+            if max(a, b) > FOREIGN * min(a, b):
+                return False
+        elif abs(a - b) > TOLERANCE * max(abs(a), abs(b)) and abs(a - b) > NOISE:
             return False
     return True
 
