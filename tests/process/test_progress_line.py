@@ -107,11 +107,11 @@ def test_short_run_shows_no_time_left_and_one_decimal(quorvel_bin):
 
 
 def test_long_run_shows_more_decimals_and_then_the_time_left(quorvel_bin):
-    # Ten billion integers above 10^20: a percent per second far below
-    # 0.1, so the share needs more decimals to move; after five seconds the
-    # estimate appears.
+    # 10^11 integers above 10^20: two threads judge a few million a second,
+    # a percent per second far below 0.01, so the share needs more decimals
+    # to move; after five seconds and 10^7 integers the estimate appears.
     status, _, terminal = run_on_terminal(
-        quorvel_bin, ["--threads=2", "1e20", "1e10"], until=" left", timeout=40)
+        quorvel_bin, ["--threads=2", "1e20", "1e11"], until=" left", timeout=60)
     assert status == signal.SIGINT
     drawn = lines(terminal)
     shares = [re.search(r"   (\d+)\.(\d+)%", line) for line in drawn]
