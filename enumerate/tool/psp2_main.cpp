@@ -297,7 +297,13 @@ int main(int argc, char** argv) {
   if (run.bWriteFailed || std::fflush(run.fpOut) != 0 || std::ferror(run.fpOut))
     vFail("cannot write " + (strOut.empty() ? std::string("standard output") : strOut) + ": " +
           std::strerror(errno));
-  if (g_iSignal) return g_iSignal;
+  auto vClearAll = [&] {
+    mpz_clears(mpzLB, run.mpzUB, mpzNext, mpzEnd, run.decades.mpzNext, run.binades.mpzNext, nullptr);
+  };
+  if (g_iSignal) {
+    vClearAll();
+    return g_iSignal;
+  }
   if (run.fpOut != stdout && std::fclose(run.fpOut) != 0)
     vFail("cannot write " + strOut + ": " + std::strerror(errno));
   mpz_add_ui(mpzEnd, run.mpzUB, 1);
@@ -325,6 +331,6 @@ int main(int argc, char** argv) {
                        {"ended", quorvel::strUtcNow()}};
     vWriteAtomically(strJson, j.dump(2) + "\n");
   }
-  mpz_clears(mpzLB, run.mpzUB, mpzNext, mpzEnd, nullptr);
+  vClearAll();
   return 0;
 }
