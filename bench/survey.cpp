@@ -8,7 +8,7 @@
 //   default    the reference and the seven verdicts, each by its own call,
 //              as driver/battery.cpp forms them;
 //   fast       what driver/fused_battery.cpp does: the window sieve per
-//              chunk of the fused battery's size (512, 128, 128 or 16
+//              chunk of the fused battery's size (512, 128, 512 or 128
 //              candidates by the size class), the fused verdicts, and the
 //              reference verdict (below 2^64 exact primality,
 //              iIsPrimeOdd64; above, the reference test).
@@ -60,7 +60,7 @@ int iFastStep(const mpz_t n, mpz_t r) {
 // driver/fast.h).
 uint32_t ulChunk(const mpz_t n) {
   const size_t nDigits = mpz_sizeinbase(n, 10);
-  return nDigits < 50 ? 512 : nDigits < 200 ? 128 : nDigits < 500 ? 128 : 16;
+  return nDigits < 50 ? 512 : nDigits < 200 ? 128 : nDigits < 500 ? 512 : 128;
 }
 
 // The three ways over the window, in alternating rounds, so that the

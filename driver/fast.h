@@ -26,7 +26,7 @@ extern BeginWindowFn pfnBeginWindow;
 // Candidates per chunk with the fused battery, by the size class of UB:
 // longer windows than the default's at the larger sizes, so that the
 // window sieve's one residue per prime serves more candidates.
-constexpr uint32_t kFastChunkBySize[kSizeClasses] = {512, 128, 128, 16};
+constexpr uint32_t kFastChunkBySize[kSizeClasses] = {512, 128, 512, 128};
 
 // The fused battery's verdicts for odd N >= 3: those of vFormVerdicts.
 void vFormVerdictsFast(Verdicts* pVerdicts, const mpz_t mpzN, mpz_t mpzFermat);

@@ -12,6 +12,10 @@
 //     iSelfridgeExits; U_{N+1} = U_d V_d V_2d ... V_{d 2^(s-1)}, so a failed
 //     Lucas condition (the standard test's screen) fails the strong one too,
 //     and otherwise one ladder gives both (lucas_ladder.cpp);
+//   - when that ladder runs with D = 5, that is (5/N) = -1, it gives the
+//     extra strong test to the base 3 too: that test has D = 9 - 4 = 5 prime
+//     to N, the index N + 1 and terms V_k(3, 1) = (-1)^k V_k(-3, 1), the
+//     ladder's own (lucas_ladder.cpp); otherwise the test runs by its call;
 //   - both Baillie-PSW forms are ulPrmDiv(N, 1000) (1: prime, a factor:
 //     composite) and otherwise the strong test and the Lucas test of the
 //     form, the verdicts above.
@@ -48,16 +52,17 @@ void vFusedVerdicts(const mpz_t mpzN, FusedVerdicts* pV, mpz_t mpzScratch) {
     pV->iMR2 = iStrongFermatPowerCondition2(mpzN, &pV->iFermat2);
 
   int32_t lD, lQ;
+  int iXSL3 = -1;
   const int iExit = iSelfridgeExits(mpzN, &lD, &lQ);
   if (iExit >= 0) {
     pV->iLS = pV->iSLS = iExit;
   } else if (bScreens && iLucasScreenRejects(mpzN, {kConditionLucas, 1, lQ, 0})) {
     pV->iLS = pV->iSLS = 0;
   } else {
-    pV->iSLS = iSelfridgeBothVLadder(mpzN, lQ, &pV->iLS, 0);
+    pV->iSLS = iSelfridgeBothVLadder(mpzN, lQ, &pV->iLS, 0, lD == 5 ? &iXSL3 : nullptr);
   }
 
-  pV->iXSL3 = iExtraStrongLucasBy(mpzN, 3, bScreens ? kLadderV : kLadderVAlone);
+  pV->iXSL3 = iXSL3 >= 0 ? iXSL3 : iExtraStrongLucasBy(mpzN, 3, bScreens ? kLadderV : kLadderVAlone);
 
   const uint32_t ulDiv = ulPrmDiv(mpzN, 1000);
   if (ulDiv == 1) {

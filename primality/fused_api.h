@@ -18,7 +18,8 @@ struct FusedVerdicts {
 };
 
 // Forms them for N > 0: for an odd N >= 3 from one base-2 exponentiation
-// chain, one Selfridge search, screen and ladder, and one trial division,
+// chain, one Selfridge search, screen and ladder (which gives the extra
+// strong verdict too when (5/N) = -1), and one trial division,
 // all reading N's small factors from the cache of small_factors.h (which
 // the window sieve may have filled); any other N by the seven calls.
 // mpzScratch as iFermat2 takes it.

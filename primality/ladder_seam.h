@@ -41,8 +41,12 @@ int iLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs);
 //   V_{d 2^i} = 0 (mod N) for some 0 <= i < s:
 int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs);
 //   both of them for (1, Q) from the strong test's one ladder: returns the
-//   strong condition and sets *piLucas to U_{N+1} = 0 (the fused battery):
-int iSelfridgeBothVLadder(const mpz_t mpzN, int32_t lQ, int* piLucas, mp_size_t nMinLimbs);
+//   strong condition and sets *piLucas to U_{N+1} = 0 (the fused battery);
+//   for Q = -1, when piExtraStrong3 is not null, also *piExtraStrong3 to
+//   the extra strong condition for (3, 1) at the index N + 1, which is the
+//   extra strong test to the base 3 when (5/N) = -1:
+int iSelfridgeBothVLadder(const mpz_t mpzN, int32_t lQ, int* piLucas, mp_size_t nMinLimbs,
+                          int* piExtraStrong3 = nullptr);
 //   the extra strong condition for (P, 1), D = P*P - 4 prime to N,
 //   eps = (D/N): with N - eps = d 2^s, d odd, V_d = 0, or U_d = 0 and
 //   V_d = +-2, or V_{d 2^i} = 0 for some 1 <= i <= s - 2 (mod N):

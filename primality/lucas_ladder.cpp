@@ -258,9 +258,19 @@ int iStrongLucasOn(LadderFrame* pF, int32_t lQ) {
 // settles U_{N+1} = 0; the first terms on the way, W_d, ..., W_{d 2^(s-2)},
 // are the ones the strong test looks at.  Returns the strong verdict and
 // sets *piLucas.
+//
+// With Q = -1 (D = 5) the same ladder settles the extra strong test to the
+// base 3 when (5/N) = -1, the case of D = 5: P' = -3, so W_k = V_k(-3, 1) =
+// (-1)^k V_k(3, 1), the terms that test examines at the same index N + 1 =
+// d 2^s.  Hence V_d(3, 1) = -W_d, V_{d 2^i}(3, 1) = W_{d 2^i} for i >= 1,
+// and 5 U_d(3, 1) = 2 V_{d+1}(3, 1) - 3 V_d(3, 1) = 2 W_{d+1} - P' W_d, with
+// 5 prime to N.  Its conditions are W_d = 0, or W_d = +-2 and
+// 2 W_{d+1} = P' W_d, or W_{d 2^i} = 0 for some 1 <= i <= s - 2: the W_d
+// and the loop's terms above.  *piExtraStrong3, when not null, receives it.
 template <int kLimbs>
-int iSelfridgeBothOn(LadderFrame* pF, int32_t lQ, int* piLucas) {
+int iSelfridgeBothOn(LadderFrame* pF, int32_t lQ, int* piLucas, int* piExtraStrong3) {
   *piLucas = 0;
+  if (piExtraStrong3) *piExtraStrong3 = 0;
   if (!iSelfridgePPrime(pF, lQ)) return 0;
   const LadderFrame& f = *pF;
   const Montgomery& m = f.m;
@@ -275,8 +285,21 @@ int iSelfridgeBothOn(LadderFrame* pF, int32_t lQ, int* piLucas) {
   vModSub<kLimbs>(m, f.pX, f.pZ, f.pP);  // W_d
   vMontSqr<kLimbs>(m, f.pY, f.pY);
   vModSub<kLimbs>(m, f.pY, f.pY, f.pTwo);  // W_{d+1}
+  if (piExtraStrong3) {
+    vModSub<kLimbs>(m, f.pW, f.pZero, f.pTwo);
+    if (iLimbsZero(f.pX, n)) {
+      *piExtraStrong3 = 1;  // V_d(3, 1) = 0
+    } else if (iLimbsEqual(f.pX, f.pTwo, n) || iLimbsEqual(f.pX, f.pW, n)) {
+      vModAdd<kLimbs>(m, f.pW, f.pY, f.pY);
+      vMontMul<kLimbs>(m, f.pZ, f.pP, f.pX);
+      if (iLimbsEqual(f.pW, f.pZ, n)) *piExtraStrong3 = 1;  // U_d(3, 1) = 0, V_d = +-2
+    }
+  }
   for (mp_bitcnt_t i = 1; i < ulS; ++i) {
-    if (iLimbsZero(f.pX, n)) iStrong = 1;  // V_{d 2^i} = 0
+    if (iLimbsZero(f.pX, n)) {
+      iStrong = 1;  // V_{d 2^i} = 0
+      if (piExtraStrong3 && i >= 2) *piExtraStrong3 = 1;  // V_{d 2^(i-1)}(3, 1) = 0
+    }
     vMontMul<kLimbs>(m, f.pY, f.pX, f.pY);
     vModSub<kLimbs>(m, f.pY, f.pY, f.pP);
     vMontSqr<kLimbs>(m, f.pX, f.pX);
@@ -336,13 +359,15 @@ int iStrongLucasVLadder(const mpz_t mpzN, int32_t lQ, mp_size_t nMinLimbs) {
   }
 }
 
-int iSelfridgeBothVLadder(const mpz_t mpzN, int32_t lQ, int* piLucas, mp_size_t nMinLimbs) {
+int iSelfridgeBothVLadder(const mpz_t mpzN, int32_t lQ, int* piLucas, mp_size_t nMinLimbs,
+                          int* piExtraStrong3) {
   LadderFrame f;
   vFrameInit(&f, mpzN, nMinLimbs);
+  if (lQ != -1) piExtraStrong3 = nullptr;
   switch (f.m.n) {
-    case 1: return iSelfridgeBothOn<1>(&f, lQ, piLucas);
-    case 2: return iSelfridgeBothOn<2>(&f, lQ, piLucas);
-    default: return iSelfridgeBothOn<0>(&f, lQ, piLucas);
+    case 1: return iSelfridgeBothOn<1>(&f, lQ, piLucas, piExtraStrong3);
+    case 2: return iSelfridgeBothOn<2>(&f, lQ, piLucas, piExtraStrong3);
+    default: return iSelfridgeBothOn<0>(&f, lQ, piLucas, piExtraStrong3);
   }
 }
 

@@ -21,7 +21,7 @@ uint64_t ullHalfModP(uint64_t x, uint64_t p) { return (x & 1) ? (x + p) / 2 : x 
 // U_k, V_k and Q^k modulo p, left to right from (U_0, V_0, Q^0) = (0, 2, 1)
 // by U_2k = U_k V_k, V_2k = V_k^2 - 2 Q^k and, on a 1 bit,
 // U_{k+1} = (P U_k + V_k)/2, V_{k+1} = (D U_k + P V_k)/2.  Every value is
-// below p < 2^20, so every product (and D U + P V) fits a word.
+// below p < 2^22, so every product (and D U + P V) fits a word.
 void vTermsModP(uint64_t k, uint64_t P, uint64_t Q, uint64_t D, uint64_t p,
                 uint64_t* pU, uint64_t* pV, uint64_t* pQk) {
   uint64_t u = 0, v = 2 % p, q = 1;

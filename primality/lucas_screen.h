@@ -39,7 +39,7 @@ struct LucasParams {
   int iEps;
 };
 
-// The condition modulo the odd prime ulPrime (3 <= p < 2^20) that divides N:
+// The condition modulo the odd prime ulPrime (3 <= p < 2^22) that divides N:
 // 1 when it holds, 0 when it fails, -1 when the screen cannot tell (p
 // divides D or Q, so the sequences modulo p need not repeat, or, for the
 // strong conditions and parameters outside the rank table, the index has

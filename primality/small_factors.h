@@ -125,7 +125,7 @@ int iWiderGroupsBelow(uint32_t ulBound, const ScreenGroup** ppGroups,
 
 // Makes the thread's cache hold N with these factors, found elsewhere (the
 // window sieve of window_factors.h): the odd primes below 1000 that divide
-// N and, when nWider >= 0, wider prime factors of N below 2^20 in
+// N and, when nWider >= 0, wider prime factors of N below 2^22 in
 // increasing order; nWider < 0 leaves those to be found when a screen asks.
 // The caller vouches that the first are exactly what smallFactorsOf would
 // find (the trial division reads them) and the second at least what

@@ -32,13 +32,15 @@ struct Window {
 thread_local Window s_window;
 
 // From kDeepLimbs limbs on the window also sieves the primes from 65537 to
-// kDeepBound, in groups of three (products below 2^60).  A candidate that
-// far wide costs so much per exponentiation that the screens' settling one
-// more in five of the candidates without a factor below 2^16 (the share
-// without a factor below B falls as 1/ln B) pays for a residue per group of
-// a window of them; below that width it does not.
+// kDeepBound, in groups of three while their product stays below 2^64 (up
+// to about 2^21.3), of two above.  A candidate
+// that far wide costs so much per exponentiation that the screens' settling
+// more than one in four of the candidates without a factor below 2^16 (the
+// share without a factor below B falls as 1/ln B: 16/22 of it remains) pays
+// for a residue per group of a window of 512 (128 from 500 digits on, whose
+// candidates cost 8 times as much); below that width it does not.
 constexpr mp_size_t kDeepLimbs = 12;
-constexpr uint32_t kDeepBound = 1u << 20;
+constexpr uint32_t kDeepBound = 1u << 22;
 
 struct DeepTable {
   std::vector<ScreenPrime> vecPrimes;
@@ -55,9 +57,13 @@ const DeepTable& deepTable() {
     for (uint32_t c = 65537; c < kDeepBound; c += 2)
       if (!vbComposite[c]) d.vecPrimes.push_back({c, 0, 0});
     const int nPrimes = static_cast<int>(d.vecPrimes.size());
-    for (int i = 0; i < nPrimes; i += 3) {
-      ScreenGroup g{1, 0, i, nPrimes - i < 3 ? nPrimes - i : 3};
-      for (int k = i; k < i + g.iCount; ++k) g.ullProduct *= d.vecPrimes[static_cast<size_t>(k)].ulP;
+    for (int i = 0; i < nPrimes;) {
+      ScreenGroup g{1, 0, i, 0};
+      while (g.iCount < 3 && i < nPrimes &&
+             U128(g.ullProduct) * d.vecPrimes[static_cast<size_t>(i)].ulP >> 64 == 0) {
+        g.ullProduct *= d.vecPrimes[static_cast<size_t>(i++)].ulP;
+        ++g.iCount;
+      }
       d.vecGroups.push_back(g);
     }
     return d;

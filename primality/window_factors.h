@@ -5,7 +5,7 @@
 //
 // The factors below 1000 are exactly those smallFactorsOf finds; the wider
 // ones are every prime factor below 2^16 from two limbs on (more than the
-// folds look for at two to eight limbs), and below 2^20 from 12 limbs on.
+// folds look for at two to eight limbs), and below 2^22 from 12 limbs on.
 // Every screen is sound with any prime factor of N, so each verdict is the
 // one the screens and ladders would have given: the sieve only finds the
 // factors once per window, and more of them.

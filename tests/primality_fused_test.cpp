@@ -17,6 +17,7 @@
 #include "primality/fermat_api.h"
 #include "primality/fused_api.h"
 #include "primality/fused_seam.h"
+#include "primality/ladder_seam.h"
 #include "primality/small_factors.h"
 #include "primality/window_factors.h"
 #include "tests/test_mpz.h"
@@ -62,7 +63,7 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
                 std::vector<uint16_t>(small.aulPrime, small.aulPrime + small.nCount))
           << n.str();
       // The wider factors: from two limbs on every prime factor from 1009 to
-      // 2^16, to 2^20 from 12 limbs on (checked by trial on every 16th
+      // 2^16, to 2^22 from 12 limbs on (checked by trial on every 16th
       // candidate), the folds' among
       // them; for one limb none, as the folds find.
       p = pulWiderFactorsOf(n.z, &nWider);
@@ -74,8 +75,8 @@ int iCheckWindows(const mpz_t mpzFirst, uint32_t ulCount, uint32_t ulWindow) {
         EXPECT_TRUE(vecLoaded.empty()) << n.str();
       }
       if (mpz_size(n.z) >= 2 && j % 16 == 0 && mpz_size(mpzFirst) == mpz_size(n.z)) {
-        // (2^20 from 12 limbs on.)
-        const uint32_t ulTop = mpz_size(n.z) >= 12 ? 1u << 20 : 65536;
+        // (2^22 from 12 limbs on.)
+        const uint32_t ulTop = mpz_size(n.z) >= 12 ? 1u << 22 : 65536;
         std::vector<uint32_t> vecTrial;
         for (uint32_t c = 1009; c < ulTop; c += 2)
           if (mpz_divisible_ui_p(n.z, c) && iIsPrime32(c)) vecTrial.push_back(c);
@@ -154,6 +155,30 @@ TEST(PrimalityFused, PlantedCompositesWithTheScreensOff) {
   EXPECT_EQ(vecFused(n.z, scratch.z), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
   mpz_set_ui(n.z, 323);
   EXPECT_EQ(vecFused(n.z, scratch.z), (std::vector<int>{0, 0, 1, 0, 0, 0, 0}));
+}
+
+// The Selfridge ladder with D = 5 stands in for the extra strong test to
+// the base 3 whenever (5/N) = -1: the two verdicts agree on every such odd N
+// below 20000 in each arithmetic (one limb, two, and the general one), the
+// extra strong pseudoprimes among them included.
+TEST(PrimalityFused, SelfridgeLadderWithDFiveGivesTheExtraStrongVerdict) {
+  Z n, five(5L);
+  for (mp_size_t nMinLimbs : {0, 2, 5}) {
+    SCOPED_TRACE(nMinLimbs);
+    int nPassing = 0, nPseudoprimes = 0;
+    for (unsigned long u = 7; u < 20000; u += 2) {
+      mpz_set_ui(n.z, u);
+      if (mpz_jacobi(five.z, n.z) != -1) continue;
+      int iLucas, iExtraStrong = -1;
+      const int iStrong = iSelfridgeBothVLadder(n.z, -1, &iLucas, nMinLimbs, &iExtraStrong);
+      EXPECT_EQ(iStrong, iStrongLucasSelfridge(n.z)) << u;
+      EXPECT_EQ(iExtraStrong, iExtraStrongLucas(n.z, 3)) << u;
+      nPassing += iExtraStrong;
+      nPseudoprimes += iExtraStrong && !iIsPrime32(static_cast<uint32_t>(u));
+    }
+    EXPECT_GT(nPassing, 1000);
+    EXPECT_GE(nPseudoprimes, 1);  // 5777 among them
+  }
 }
 
 TEST(PrimalityFused, OtherNByTheSevenCalls) {
