@@ -19,41 +19,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/enumerate_tool.h"
+
 namespace {
 
-std::string strScratch() {
-  char sz[] = "/tmp/quorvel-psp2-XXXXXX";
-  return mkdtemp(sz);
-}
-
-std::string strRead(const std::string& strPath) {
-  std::ifstream in(strPath, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-int iRun(const std::string& strCommand) {
-  const int i = std::system(strCommand.c_str());
-  return WIFEXITED(i) ? WEXITSTATUS(i) : -1;
-}
-
-// The n of the survey's list rows whose column (1: fermat2, 2: mr2) is 1.
-std::string strSurveyColumn(const std::string& strList, int iColumn) {
-  std::istringstream in(strList);
-  std::string strLine, strOut;
-  while (std::getline(in, strLine)) {
-    if (strLine.empty() || strLine[0] == '#' || strLine[0] == 'n') continue;
-    std::vector<std::string> vec;
-    std::istringstream row(strLine);
-    for (std::string f; std::getline(row, f, '\t');) vec.push_back(f);
-    if (vec.at(iColumn) == "1") strOut += vec[0] + "\n";
-  }
-  return strOut;
-}
-
-const std::string kPsp2 = QUORVEL_PSP2_BIN;
-const std::string kQuorvel = QUORVEL_BIN;
+using namespace qvtest;
 
 // The survey's list to 10^8 (2057 base-2 pseudoprimes) and random windows
 // of 10^7 at 10^12 and 10^15 (seed printed, QUORVEL_TEST_SEED).
@@ -75,7 +45,9 @@ TEST(Psp2Slow, TheSurveyTo1e8AndRandomWindowsEqualTheFermatColumn) {
     ASSERT_EQ(iRun(kPsp2 + " --threads=8 --out=" + strOut + " " + w.first + " " + w.second), 0);
     const std::string strSurvey = strSurveyColumn(strRead(strList), 1);
     EXPECT_EQ(strRead(strOut), strSurvey) << w.first;
-    if (w.first == "0") EXPECT_EQ(std::count(strSurvey.begin(), strSurvey.end(), '\n'), 2057);
+    if (w.first == "0") {
+      EXPECT_EQ(std::count(strSurvey.begin(), strSurvey.end(), '\n'), 2057);
+    }
   }
 }
 

@@ -17,41 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/enumerate_tool.h"
+
 namespace {
 
-std::string strScratch() {
-  char sz[] = "/tmp/quorvel-psp2-XXXXXX";
-  return mkdtemp(sz);
-}
-
-std::string strRead(const std::string& strPath) {
-  std::ifstream in(strPath, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-int iRun(const std::string& strCommand) {
-  const int i = std::system(strCommand.c_str());
-  return WIFEXITED(i) ? WEXITSTATUS(i) : -1;
-}
-
-// The n of the survey's list rows whose column (1: fermat2, 2: mr2) is 1.
-std::string strSurveyColumn(const std::string& strList, int iColumn) {
-  std::istringstream in(strList);
-  std::string strLine, strOut;
-  while (std::getline(in, strLine)) {
-    if (strLine.empty() || strLine[0] == '#' || strLine[0] == 'n') continue;
-    std::vector<std::string> vec;
-    std::istringstream row(strLine);
-    for (std::string f; std::getline(row, f, '\t');) vec.push_back(f);
-    if (vec.at(iColumn) == "1") strOut += vec[0] + "\n";
-  }
-  return strOut;
-}
-
-const std::string kPsp2 = QUORVEL_PSP2_BIN;
-const std::string kQuorvel = QUORVEL_BIN;
+using namespace qvtest;
 
 TEST(Psp2Tool, ListsEqualTheSurveysFermatAndStrongColumns) {
   const std::string strDir = strScratch();
