@@ -99,8 +99,13 @@ void vPower(const PowerFrame& f, bool bBaseTwo) {
   }
 }
 
+// The strong condition to the base, and when piFermat is not null (base 2)
+// the Fermat condition 2^(N-1) = 1 from the same chain: every exit of the
+// strong chain has squared its way to 2^(N-1) = 1 (an exit at -1 squares to
+// 1, a 1 met stays 1), and a chain that ends without an exit at
+// 2^(d 2^(s-1)) needs one squaring more.
 template <int kLimbs>
-int iStrongOn(const PowerFrame& f, bool bBaseTwo) {
+int iStrongOn(const PowerFrame& f, bool bBaseTwo, int* piFermat = nullptr) {
   const Montgomery& m = f.m;
   const mp_size_t n = m.n;
   mpn_sub_1(f.pE, m.pN, n, 1);
@@ -111,6 +116,7 @@ int iStrongOn(const PowerFrame& f, bool bBaseTwo) {
   for (mp_size_t i = 0; i < n; ++i) f.pE[i] = i + nWords < n ? f.pE[i + nWords] : 0;
   if (uBits) mpn_rshift(f.pE, f.pE, n, uBits);
   vPower<kLimbs>(f, bBaseTwo);
+  if (piFermat) *piFermat = 1;
   if (iLimbsEqual(f.pX, f.pOne, n) || iLimbsEqual(f.pX, f.pMinusOne, n)) return 1;
   // Only -1 is an exit; a 1 here means a nontrivial square root of 1 was
   // passed, and every later square stays 1.
@@ -119,33 +125,10 @@ int iStrongOn(const PowerFrame& f, bool bBaseTwo) {
     if (iLimbsEqual(f.pX, f.pMinusOne, n)) return 1;
     if (iLimbsEqual(f.pX, f.pOne, n)) return 0;
   }
-  return 0;
-}
-
-// The strong condition to the base 2 and, from the same chain, the Fermat
-// condition 2^(N-1) = 1: every exit of the strong chain has squared its way
-// to 2^(N-1) = 1 (an exit at -1 squares to 1, a 1 met stays 1), and a chain
-// that ends without an exit at 2^(d 2^(s-1)) needs one squaring more.
-template <int kLimbs>
-int iStrongFermatOn(const PowerFrame& f, int* piFermat) {
-  const Montgomery& m = f.m;
-  const mp_size_t n = m.n;
-  mpn_sub_1(f.pE, m.pN, n, 1);
-  const mp_bitcnt_t ulS = mpn_scan1(f.pE, 0);
-  const mp_size_t nWords = static_cast<mp_size_t>(ulS / GMP_NUMB_BITS);
-  const unsigned uBits = static_cast<unsigned>(ulS % GMP_NUMB_BITS);
-  for (mp_size_t i = 0; i < n; ++i) f.pE[i] = i + nWords < n ? f.pE[i + nWords] : 0;
-  if (uBits) mpn_rshift(f.pE, f.pE, n, uBits);
-  vPower<kLimbs>(f, true);
-  *piFermat = 1;
-  if (iLimbsEqual(f.pX, f.pOne, n) || iLimbsEqual(f.pX, f.pMinusOne, n)) return 1;
-  for (mp_bitcnt_t i = 1; i < ulS; ++i) {
+  if (piFermat) {
     vMontSqr<kLimbs>(m, f.pX, f.pX);
-    if (iLimbsEqual(f.pX, f.pMinusOne, n)) return 1;
-    if (iLimbsEqual(f.pX, f.pOne, n)) return 0;
+    *piFermat = iLimbsEqual(f.pX, f.pOne, n);
   }
-  vMontSqr<kLimbs>(m, f.pX, f.pX);
-  *piFermat = iLimbsEqual(f.pX, f.pOne, n);
   return 0;
 }
 
@@ -208,9 +191,9 @@ int iStrongFermatPowerCondition2(const mpz_t mpzN, int* piFermat) {
   PowerFrame f;
   vFrameInit(&f, mpzN, 2);
   switch (f.m.n) {
-    case 1: return iStrongFermatOn<1>(f, piFermat);
-    case 2: return iStrongFermatOn<2>(f, piFermat);
-    default: return iStrongFermatOn<0>(f, piFermat);
+    case 1: return iStrongOn<1>(f, true, piFermat);
+    case 2: return iStrongOn<2>(f, true, piFermat);
+    default: return iStrongOn<0>(f, true, piFermat);
   }
 }
 
