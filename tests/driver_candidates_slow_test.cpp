@@ -47,22 +47,9 @@ TEST(DriverCandidatesSlow, KilledAtRandomMomentsAndResumed) {
     std::remove((dir / "summary.json").c_str());
 
     int nKilled = 0;
-    qvtest::Result rLast;
-    for (int iRun = 0; iRun < 12; ++iRun) {
-      qvtest::Child child = qvtest::spawnQuorvel(args);
-      qvtest::pump(&child, std::max(20, static_cast<int>(share(rng) * lfWholeMs)));
-      if (nKilled < 5) {
-        kill(child.pid, SIGKILL);
-        rLast = qvtest::finish(&child);
-        if (rLast.iSignal == SIGKILL) {
-          ++nKilled;
-          continue;
-        }
-      } else {
-        rLast = qvtest::finish(&child);
-      }
-      break;  // the run got to its end
-    }
+    const qvtest::Result rLast = qvtest::killedAndResumed(
+        [&](int) { return args; },
+        [&] { return std::max(20, static_cast<int>(share(rng) * lfWholeMs)); }, 5, 12, &nKilled);
     EXPECT_GE(nKilled, 3) << "the run ended before it could be killed";
     EXPECT_EQ(rLast.iExit, 0) << rLast.err;
     EXPECT_EQ(qvtest::maskTime(rLast.out), qvtest::maskTime(rWhole.out));

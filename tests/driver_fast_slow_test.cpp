@@ -36,24 +36,13 @@ TEST(DriverFastSlow, KilledAndResumedMixingFastAndTheDefault) {
     // Each resumed run is killed after a fifth of the whole run's time, the
     // default and --fast in turn, until one gets to the end.
     int nKilled = 0;
-    qvtest::Result rLast;
-    for (int iRun = 0; iRun < 40; ++iRun) {
-      std::vector<std::string> argsRun = args;
-      if (iRun % 2 == 0) argsRun.insert(argsRun.begin(), "--fast");
-      qvtest::Child child = qvtest::spawnQuorvel(argsRun);
-      qvtest::pump(&child, std::max(20, static_cast<int>(lfWholeMs / 5)));
-      if (nKilled < 4) {
-        kill(child.pid, SIGKILL);
-        rLast = qvtest::finish(&child);
-        if (rLast.iSignal == SIGKILL) {
-          ++nKilled;
-          continue;
-        }
-      } else {
-        rLast = qvtest::finish(&child);
-      }
-      break;
-    }
+    const qvtest::Result rLast = qvtest::killedAndResumed(
+        [&](int iRun) {
+          std::vector<std::string> argsRun = args;
+          if (iRun % 2 == 0) argsRun.insert(argsRun.begin(), "--fast");
+          return argsRun;
+        },
+        [&] { return std::max(20, static_cast<int>(lfWholeMs / 5)); }, 4, 40, &nKilled);
     EXPECT_GE(nKilled, 2) << "the run ended before it could be killed";
     EXPECT_EQ(rLast.iExit, 0);
     EXPECT_EQ(maskTime(rLast.out), maskTime(rWhole.out));

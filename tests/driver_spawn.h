@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -130,6 +131,34 @@ inline Result finish(Child* c) {
   r.out = std::move(c->out);
   r.err = std::move(c->err);
   return r;
+}
+
+// A run killed and resumed: runs i = 0, 1, ... with fnArgs(i), each killed
+// by SIGKILL after fnDelayMs() milliseconds, until nMaxKills were killed
+// or a run got to its end before the kill; the run after the last kill is
+// left to finish.  At most nMaxRuns runs.  Returns the last run's result
+// and sets *pnKilled.
+inline Result killedAndResumed(const std::function<std::vector<std::string>(int)>& fnArgs,
+                               const std::function<int()>& fnDelayMs, int nMaxKills,
+                               int nMaxRuns, int* pnKilled) {
+  *pnKilled = 0;
+  Result rLast;
+  for (int iRun = 0; iRun < nMaxRuns; ++iRun) {
+    Child child = spawnQuorvel(fnArgs(iRun));
+    pump(&child, fnDelayMs());
+    if (*pnKilled < nMaxKills) {
+      kill(child.pid, SIGKILL);
+      rLast = finish(&child);
+      if (rLast.iSignal == SIGKILL) {
+        ++*pnKilled;
+        continue;
+      }
+    } else {
+      rLast = finish(&child);
+    }
+    break;  // the run got to its end
+  }
+  return rLast;
 }
 
 inline Result runQuorvel(const std::vector<std::string>& args,
