@@ -71,16 +71,22 @@ extern "C" void vOnPipe(int) {
   if (!g_iSignal) g_iSignal = SIGPIPE;
 }
 
-void vCatchPipe() {
+// Installs fnHandler for the signal.  The handlers never interrupt each
+// other (SIGINT and SIGTERM are blocked while one runs), so the second
+// signal finds the first recorded; a write blocked on a full pipe goes on
+// after the handler, as before.
+void vInstall(int iSignal, void (*fnHandler)(int)) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = vOnPipe;
+  sa.sa_handler = fnHandler;
   sigemptyset(&sa.sa_mask);
   sigaddset(&sa.sa_mask, SIGINT);
   sigaddset(&sa.sa_mask, SIGTERM);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGPIPE, &sa, nullptr);
+  sigaction(iSignal, &sa, nullptr);
 }
+
+void vCatchPipe() { vInstall(SIGPIPE, vOnPipe); }
 
 // The standard stream whose pipe has no reader any more, for the message of
 // a run ended by SIGPIPE (null when neither is: the pipe was a list file,
@@ -100,17 +106,7 @@ const char* szBrokenStream() {
 void vCatch(int iSignal) {
   struct sigaction saOld;
   if (sigaction(iSignal, nullptr, &saOld) == 0 && saOld.sa_handler == SIG_IGN) return;
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = vOnSignal;
-  sigemptyset(&sa.sa_mask);
-  // The two handlers never interrupt each other, so the second signal finds
-  // the first recorded.
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
-  // A write blocked on a full pipe goes on after the handler, as before.
-  sa.sa_flags = SA_RESTART;
-  sigaction(iSignal, &sa, nullptr);
+  vInstall(iSignal, vOnSignal);
 }
 
 // Whether the final newline belongs to this end (not after --help or
