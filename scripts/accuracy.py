@@ -395,16 +395,17 @@ def number(text):
 
 def agrees(template, figures, page_text):
     """Whether page_text is the block of template with figures, each
-    number within TOLERANCE."""
+    number within TOLERANCE (FOREIGN on another maker's processor)."""
     parts = list(string.Formatter().parse(template.replace('{src}', SOURCE) + '\n'))
     pattern = ''.join(re.escape(lit) + ('(.+?)' if name else '') for lit, name, _, _ in parts)
     m = re.fullmatch(pattern, page_text, re.S)
     if not m:
         return False
     names = [name for _, name, _, _ in parts if name]
-    seen_figures = dict(zip(names, m.groups()))
-    foreign = seen_figures.get('maker', figures['maker']) != figures['maker']
-    for name, seen in seen_figures.items():
+    # A name may stand more than once in a block: every place is compared.
+    seen_figures = list(zip(names, m.groups()))
+    foreign = any(name == 'maker' and seen != figures['maker'] for name, seen in seen_figures)
+    for name, seen in seen_figures:
         want = figures[name]
         if seen == want or name == 'maker' or (foreign and name.endswith('_at')):
             continue
